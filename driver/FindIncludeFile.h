@@ -1,0 +1,16 @@
+// Resolving a file name along the include directories of the compile context; used for the
+// processor file, the INCLUDE statement and the Macro Pass.
+#pragma once
+
+#include <string>
+
+#include "driver/CompileContext.h"
+
+namespace qlx {
+
+// 0 when a file was found (its full path is written into `name`), 1 when none was found and
+// `name` is left unchanged. A missing extension becomes ".BAS"; a name with a directory part
+// is made a full path without checking that it exists.
+int FindIncludeFile(std::string& name, const CompileContext& ctx);
+
+}  // namespace qlx

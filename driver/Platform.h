@@ -1,0 +1,46 @@
+// The small platform layer: program path, current directory, environment, file lookup with a
+// case-insensitive fallback, path pieces, and starting a program with an argument vector.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlx::platform {
+
+constexpr char kDirSeparator = '/';
+
+// Full path of the running program (from /proc/self/exe, else argv0 made absolute).
+std::string ProgramPath(const char* argv0);
+// The current directory, ending in the separator.
+std::string CurrentDirectory();
+std::optional<std::string> GetEnv(const std::string& name);
+
+// The path of an existing file: the exact name first; when it does not exist, a file of the
+// same directory whose last component matches ignoring case. Empty when there is none.
+std::string ResolveExisting(const std::string& path);
+bool FileExists(const std::string& path);
+// Opens an existing file through ResolveExisting; nullptr when there is none.
+FILE* OpenExisting(const std::string& path, const char* mode);
+
+// Path pieces; the directory keeps its trailing separator, the extension its dot.
+struct PathParts {
+    std::string directory;
+    std::string base;
+    std::string extension;
+};
+PathParts SplitPath(const std::string& path);
+std::string MakeAbsolute(const std::string& path);
+// Names the compiler composes itself are upper-cased; names the user gave never are.
+std::string UpperCase(const std::string& text);
+// Identity on POSIX: there are no short (8.3) names.
+std::string ShortName(const std::string& path);
+
+// Starts the program with the arguments (no shell) and waits for it. The program is found as
+// named when it holds a separator, else in `programDir`, then along PATH. Returns the exit
+// status, or -1 when it could not be started. Extra environment entries are NAME=VALUE.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& programDir, const std::vector<std::string>& extraEnv);
+
+}  // namespace qlx::platform

@@ -1,0 +1,2 @@
+// The qlx console program (being written): options, compile entry, assembler run.
+int main() { return 0; }

@@ -1,0 +1,17 @@
+// The lexer: turns the scanner's characters into tokens by the 41 rules with longest match,
+// resolving names through the main symbol table (a symbol's kind is its token).
+#pragma once
+
+#include "frontend/Scanner.h"
+#include "frontend/Token.h"
+
+namespace qlx {
+
+// The next token code; sets `value`. 0 at the end of input, TOKEN_ABORT (-2) when a token
+// does not fit the 256-character buffer. Messages are given in Pass 2 only.
+int nextToken(SourceScanner& scanner, TokenValue& value);
+
+// The continuation flag is one flag for the whole compile, shared by all scanners.
+void ResetLexerState();
+
+}  // namespace qlx
