@@ -9,6 +9,10 @@ namespace qlx {
 
 // The next token code; sets `value`. 0 at the end of input, TOKEN_ABORT (-2) when a token
 // does not fit the 256-character buffer. Messages are given in Pass 2 only.
+// value.n is the number of a NUMBER and the token number of every other token; value.sym is
+// the symbol record for names (NEWNAME, VARNAME, ...), modifiers, the number-format words, REP,
+// SKIP, STR, WAIT, WAITSTR and the bank words; value.str is a new string for STRING, which the
+// parser then owns.
 int nextToken(SourceScanner& scanner, TokenValue& value);
 
 // The continuation flag is one flag for the whole compile, shared by all scanners.
