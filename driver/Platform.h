@@ -20,9 +20,13 @@ std::optional<std::string> GetEnv(const std::string& name);
 // The path of an existing file: the exact name first; when it does not exist, a file of the
 // same directory whose last component matches ignoring case. Empty when there is none.
 std::string ResolveExisting(const std::string& path);
+// True for an existing entry that is not a directory.
 bool FileExists(const std::string& path);
 // Opens an existing file through ResolveExisting; nullptr when there is none.
 FILE* OpenExisting(const std::string& path, const char* mode);
+// Removes the file and every file of the same directory whose name matches it ignoring case.
+// A missing file is no error.
+void RemoveIgnoringCase(const std::string& path);
 
 // Path pieces; the directory keeps its trailing separator, the extension its dot.
 struct PathParts {
@@ -31,15 +35,18 @@ struct PathParts {
     std::string extension;
 };
 PathParts SplitPath(const std::string& path);
+// The path made absolute against the current directory, with "." and ".." folded.
 std::string MakeAbsolute(const std::string& path);
 // Names the compiler composes itself are upper-cased; names the user gave never are.
 std::string UpperCase(const std::string& text);
 // Identity on POSIX: there are no short (8.3) names.
 std::string ShortName(const std::string& path);
 
-// Starts the program with the arguments (no shell) and waits for it. The program is found as
-// named when it holds a separator, else in `programDir`, then along PATH. Returns the exit
-// status, or -1 when it could not be started. Extra environment entries are NAME=VALUE.
+// Starts the program and waits for it; `args` are the arguments after the program name (the
+// program gets its name as given as argv[0]); no shell is involved. The program is found as
+// named when it holds a separator, else in `programDir` (when not empty), then along PATH.
+// Returns the exit status (128 + signal number when it was killed), or -1 when it could not be
+// started. Extra environment entries are NAME=VALUE and replace inherited ones of that name.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& programDir, const std::vector<std::string>& extraEnv);
 

@@ -1,2 +1,58 @@
-// The qlx console program (being written): options, compile entry, assembler run.
-int main() { return 0; }
+// The qlx console program: banner, include directories, options, the compile entry, the
+// assembler run with its error file, and the optional COD pass. The exit code is the negated
+// result of the first failing step.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/AsmRun.h"
+#include "driver/CodPass.h"
+#include "driver/DriverOptions.h"
+#include "driver/Platform.h"
+#include "qlx.h"
+
+int main(int argc, char** argv) {
+    using namespace qlx;
+
+    DriverOptions options;
+    options.szProgram = platform::ProgramPath(argc > 0 ? argv[0] : nullptr);
+
+    if (int r = PrintBanner(options, stdout); r != 0) return -r;
+    if (argc <= 1) {
+        PrintUsage(stdout);
+        return 0;
+    }
+
+    std::string currentDir = platform::CurrentDirectory();
+    if (int r = BuildIncludeList(options, currentDir, platform::GetEnv("QLXINCLUDE")); r != 0) return -r;
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    switch (ParseCommandLine(args, options, currentDir, stdout)) {
+    case CommandLineResult::ShowedUsage:
+        return 0;
+    case CommandLineResult::NoInput:
+        return 4;
+    case CommandLineResult::Compile:
+        break;
+    }
+
+    int compiled = QLXCompile(options.szProgram.c_str(), options.szSource.c_str(), options.szAsm.c_str(),
+                              options.szMac.c_str(), options.szErrorFile.c_str(),
+                              options.szAssembler.c_str(), options.szProcessor.c_str(),
+                              options.szLibrary.c_str(), options.szMacroFile.c_str(),
+                              options.szIncludePaths.c_str(), options.szBanner.c_str(), options.wFlags,
+                              nullptr);
+    if (compiled != 0) return -compiled;
+
+    int assembled = RunAssembler(options);
+    ShowAssemblerErrors(options, stderr);
+    // Without an assembler run (-s) there is no fresh debug file to rewrite.
+    if (assembled == 0 && options.bCod && options.bRunAssembler) {
+        if (int c = RunCodPass(options); c != 0) {
+            std::printf("Error processing COD file %s\n", options.szCod.c_str());
+            assembled = c;
+        }
+    }
+    std::fflush(stdout);
+    return -assembled;
+}

@@ -5,7 +5,7 @@
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
 #include "driver/GlobalState.h"
-#include "macropass/MacroCopy.h"
+#include "macropass/MacroPass.h"
 #include "support/TempFile.h"
 #include "symbols/SymbolTable.h"
 

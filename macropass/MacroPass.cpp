@@ -1,6 +1,6 @@
 // Macro Pass: block copying from a "MACRO" line to its "ENDMOD" line, INCLUDE lines of the
 // macro file followed recursively, and one error per used macro that no block defined.
-#include "macropass/MacroCopy.h"
+#include "macropass/MacroPass.h"
 
 #include <algorithm>
 #include <filesystem>

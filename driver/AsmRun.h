@@ -1,0 +1,20 @@
+// Running the assembler on the compiled .ASM file and showing the assembler's error file on
+// the standard error stream.
+#pragma once
+
+#include <cstdio>
+
+#include "driver/DriverOptions.h"
+
+namespace qlx {
+
+// Deletes the old error file, ends the last warning's line, and unless -s was given starts the
+// assembler with the -o parameters and the .ASM name and waits for it. 0, or -1 when the
+// assembler could not be started or ended with a failure status.
+int RunAssembler(DriverOptions& options);
+
+// Copies the assembler's error file line by line to `err`; a missing file shows nothing.
+// Always 0.
+int ShowAssemblerErrors(const DriverOptions& options, FILE* err);
+
+}  // namespace qlx

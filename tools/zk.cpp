@@ -1,0 +1,142 @@
+// zk: the default assembler of qlx, a thin driver over gputils' gpasm. It takes "/x"
+// parameters and the .ASM file, and leaves NAME.ERR and NAME.COD beside the .ASM file.
+//
+//   zk [/param ...] NAME.ASM
+//
+// Each "/x" parameter becomes gpasm's "-x"; every directory of QLXINCLUDE (separated by ';' or
+// ':') becomes one "-I"; gpasm is always asked for its error file, and its lower-case .err and
+// .cod outputs are renamed to the names the console derives. gpasm's exit status is passed on.
+// POSIX only, like gpasm itself.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCannotStart = 127;
+
+std::string WithoutExtension(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        return path;
+    return path.substr(0, dot);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Removes `path` and every file beside it whose name matches it ignoring case.
+void RemoveIgnoringCase(const std::string& path) {
+    std::error_code ec;
+    fs::path p(path);
+    fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    std::string name = p.filename().string();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (SameIgnoringCase(it->path().filename().string(), name)) fs::remove(it->path(), ec);
+}
+
+std::vector<std::string> IncludeDirectories() {
+    std::vector<std::string> dirs;
+    const char* value = std::getenv("QLXINCLUDE");
+    if (value == nullptr) return dirs;
+    std::string list = value;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(";:", start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) dirs.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+
+// Runs gpasm with its standard output discarded: every message it prints there is also in
+// its error file, which the caller shows. The exit status, or -1 when gpasm cannot start.
+int RunGpasm(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Moves gpasm's output to the name the console expects, whatever case gpasm gave it.
+void MoveOutput(const std::string& written, const std::string& wanted) {
+    std::error_code ec;
+    if (written == wanted || !fs::exists(written, ec)) return;
+    fs::rename(written, wanted, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("Usage: zk [/param ...] NAME.ASM\n", stderr);
+        return 2;
+    }
+    std::string asmFile = argv[argc - 1];
+    std::string stem = WithoutExtension(asmFile);
+    std::string errFile = stem + ".ERR";
+    std::string codFile = stem + ".COD";
+    // gpasm names its outputs after -o when given, else after the source.
+    std::string outStem = stem;
+
+    std::vector<std::string> args = {"gpasm", "-k"};
+    for (int i = 1; i < argc - 1; ++i) {
+        std::string param = argv[i];
+        if (!param.empty() && param[0] == '/') param[0] = '-';
+        if (param.size() > 2 && param.compare(0, 2, "-o") == 0) outStem = WithoutExtension(param.substr(2));
+        args.push_back(param);
+    }
+    for (const std::string& dir : IncludeDirectories()) {
+        args.push_back("-I");
+        args.push_back(dir);
+    }
+    args.push_back(asmFile);
+
+    // Nothing of an earlier run may pass for this one's result.
+    for (const std::string& old : {errFile, codFile, outStem + ".err", outStem + ".cod"}) RemoveIgnoringCase(old);
+
+    int status = RunGpasm(args);
+    if (status < 0) {
+        std::ofstream(errFile) << "zk: unable to run gpasm\n";
+        return kCannotStart;
+    }
+    MoveOutput(outStem + ".err", errFile);
+    MoveOutput(outStem + ".cod", codFile);
+    std::error_code ec;
+    if (!fs::exists(errFile, ec)) std::ofstream{errFile};
+    return status;
+}
