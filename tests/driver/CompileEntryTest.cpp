@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program directory with a source, a processor "TESTPIC" whose BASIC file is empty, and the
-// names of the files the entry writes.
+// A program directory with a source, a processor "TESTPIC" whose BASIC file is empty, the
+// macro file of the library TESTLIB, and the names of the files the entry writes.
 struct Workspace {
     test::TempDir dir;
     std::string source, asmFile, macFile, includes;
@@ -28,6 +28,7 @@ struct Workspace {
         dir.Write("prog.bas", "' an empty program\n");
         fs::create_directory(dir.File("inc"));
         dir.Write("inc/TESTPIC.BAS", "");
+        dir.Write("inc/TESTLIB.MAC", "; no macros yet\n");
         source = dir.File("prog.bas");
         asmFile = dir.File("prog.ASM");
         macFile = dir.File("prog.MAC");
@@ -42,7 +43,7 @@ struct Args {
 
 Args StandardArgs(const Workspace& w, const char* errorFile = "") {
     return Args{{QLX_CONSOLE, w.source.c_str(), w.asmFile.c_str(), w.macFile.c_str(), errorFile, "zk",
-                 "TESTPIC", "", "", w.includes.c_str(), "QLX test\nbanner"}};
+                 "TESTPIC", "TESTLIB.LIB", "TESTLIB.MAC", w.includes.c_str(), "QLX test\nbanner"}};
 }
 
 using EntryFn = decltype(&QLXCompile);
@@ -151,11 +152,18 @@ TEST(CompileEntry, OutputHeaderNamesAssemblerAndProcessorInclude) {
 }
 
 TEST(CompileEntry, MacFileExistsAndIsEmptyOnceFilesAreOpen) {
+    // The macro file cannot be opened, so the Macro Pass leaves the .MAC as the entry made it.
     Workspace w;
     w.dir.Write("prog.MAC", "left over from an earlier run\n");
-    EXPECT_EQ(Call(&QLXCompile, StandardArgs(w)), 0);
+    Args x = StandardArgs(w);
+    x.a[8] = "NOSUCH.MAC";
+    EXPECT_EQ(Call(&QLXCompile, x), -1);
     ASSERT_TRUE(fs::exists(w.macFile));
     EXPECT_EQ(fs::file_size(w.macFile), 0u);
+
+    // With its macro file the pass writes the frame of an empty macro list.
+    EXPECT_EQ(Call(&QLXCompile, StandardArgs(w)), 0);
+    EXPECT_EQ(test::ReadFile(w.macFile), "\n\tNOLIST\n; QLX test banner\n\n\n\tLIST\n");
 }
 
 TEST(CompileEntry, FileFailuresAreErrorsAndStopBeforeLaterFiles) {

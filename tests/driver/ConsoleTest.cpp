@@ -41,7 +41,8 @@ const std::string kUsage =
     "its argument. Multiple options of the same type may be used.\n";
 
 // A working directory holding test.bas and an include directory "inc" with the processor
-// TESTPIC: an empty BASIC file and an assembler include that gpasm accepts.
+// TESTPIC: an empty BASIC file and an assembler include that gpasm accepts; and the macro
+// file of the library TESTLIB (-lTESTLIB).
 struct Project {
     test::TempDir root;
     std::string dir;
@@ -51,6 +52,7 @@ struct Project {
         Write("test.bas", "' an empty program\n");
         Write("inc/TESTPIC.BAS", "");
         Write("inc/TESTPIC.INC", "\tlist p=16f84a\n\tinclude \"p16f84a.inc\"\n");
+        Write("inc/TESTLIB.MAC", "; no macros yet\n");
     }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir + "/" + name, std::ios::binary) << text;
@@ -93,10 +95,10 @@ TEST(Console, ExitCodes) {
         const char* asmName;
         bool asmWritten;
     } cases[] = {
-        {"compiled", {"-s", "-iinc", "-pTESTPIC", "test"}, {}, 0, "", "test.ASM", true},
+        {"compiled", {"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}, {}, 0, "", "test.ASM", true},
         {"processor not found", {"-s", "-pNOSUCH", "x.bas"}, {}, 1,
          "\nERROR: Unable to find -p<pic> processor file NOSUCH.BAS\n", "x.ASM", false},
-        {"include list too long", {"-s", "-iinc", "-pTESTPIC", "test"}, {"QLXINCLUDE=" + longDir}, 3, "",
+        {"include list too long", {"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}, {"QLXINCLUDE=" + longDir}, 3, "",
          "test.ASM", false},
         {"no file", {"-v", "-s"}, {}, 4, "ERROR: No input file provided.\n", "test.ASM", false},
     };
@@ -113,12 +115,12 @@ TEST(Console, ExitCodes) {
 
 TEST(Console, FileFailuresEndWithExitCodeOne) {
     Project p;
-    test::ProcessResult missing = p.Qlx({"-s", "-iinc", "-pTESTPIC", "absent"});
+    test::ProcessResult missing = p.Qlx({"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "absent"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, kBanner + "\nERROR: Unable to open file " + p.File("absent.BAS"));
     EXPECT_FALSE(p.Has("absent.ASM"));
 
-    test::ProcessResult noErrorFile = p.Qlx({"-s", "-iinc", "-pTESTPIC", "-e/nonexistent/dir/e.txt", "test"});
+    test::ProcessResult noErrorFile = p.Qlx({"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "-e/nonexistent/dir/e.txt", "test"});
     EXPECT_EQ(noErrorFile.exitCode, 1);
     EXPECT_EQ(noErrorFile.out, kBanner + "\nERROR: Unable to open file /nonexistent/dir/e.txt");
 }
@@ -127,25 +129,25 @@ TEST(Console, NamesGoToTheCurrentDirectoryAsWritten) {
     Project p;
     p.Write("inc/Other.bas", "' elsewhere\n");
     // A source without extension finds test.bas; one in another directory writes here.
-    EXPECT_EQ(p.Qlx({"-s", "-iinc", "-pTESTPIC", "test"}).exitCode, 0);
-    EXPECT_EQ(p.Qlx({"-s", "-iinc", "-pTESTPIC", "inc/Other"}).exitCode, 0);
+    EXPECT_EQ(p.Qlx({"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}).exitCode, 0);
+    EXPECT_EQ(p.Qlx({"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "inc/Other"}).exitCode, 0);
     for (const char* name : {"test.ASM", "test.MAC", "Other.ASM", "Other.MAC"}) EXPECT_TRUE(p.Has(name)) << name;
     for (const char* name : {"TEST.ASM", "inc/Other.ASM", "inc/Other.MAC"}) EXPECT_FALSE(p.Has(name)) << name;
 }
 
 TEST(Console, VerboseProgressWords) {
     Project p;
-    test::ProcessResult r = p.Qlx({"-v", "-s", "-iinc", "-pTESTPIC", "test"});
+    test::ProcessResult r = p.Qlx({"-v", "-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, kBanner + "Pass 1: \nPass 2: \nCode Gen: \nMacro Pass: \n");
 }
 
 TEST(Console, BareErrorOptionOnlyBeforeTheFileName) {
     Project before;
-    EXPECT_EQ(before.Qlx({"-s", "-e", "-iinc", "-pTESTPIC", "test"}).exitCode, 0);
+    EXPECT_EQ(before.Qlx({"-s", "-e", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}).exitCode, 0);
     EXPECT_TRUE(before.Has("test.ER"));
     Project after;
-    EXPECT_EQ(after.Qlx({"-s", "-iinc", "-pTESTPIC", "test", "-e"}).exitCode, 0);
+    EXPECT_EQ(after.Qlx({"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test", "-e"}).exitCode, 0);
     EXPECT_FALSE(after.Has("test.ER"));
 }
 
@@ -153,7 +155,7 @@ TEST(Console, SuppressedAssemblerStillDeletesOldErrorFileInAnyCase) {
     Project p;
     p.Write("test.ERR", "old\n");
     p.Write("test.err", "old\n");
-    test::ProcessResult r = p.Qlx({"-s", "-iinc", "-pTESTPIC", "test"});
+    test::ProcessResult r = p.Qlx({"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(p.Has("test.ERR"));
@@ -163,7 +165,7 @@ TEST(Console, SuppressedAssemblerStillDeletesOldErrorFileInAnyCase) {
 TEST(Console, AssemblerThatCannotStart) {
     Project p;
     p.Write("test.ERR", "old\n");
-    test::ProcessResult r = p.Qlx({"-anosuch-assembler-qlx", "-iinc", "-pTESTPIC", "test"});
+    test::ProcessResult r = p.Qlx({"-anosuch-assembler-qlx", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, kBanner + "\nERROR: Unable to execute nosuch-assembler-qlx.");
     EXPECT_EQ(r.err, "");
@@ -173,7 +175,7 @@ TEST(Console, AssemblerThatCannotStart) {
 TEST(Console, OtherAssemblerGetsParametersInOrderAndLongAsmName) {
     Project p("my work");
     std::string assembler = p.FakeAssembler("first line\nlast line without end", 0);
-    test::ProcessResult r = p.Qlx({"-ol", "-a" + assembler, "-iinc", "-pTESTPIC", "/ox", "test"});
+    test::ProcessResult r = p.Qlx({"-ol", "-a" + assembler, "-iinc", "-pTESTPIC", "-lTESTLIB", "/ox", "test"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(test::ReadFile(p.File("args.txt")), "/l\n/x\n" + p.File("test.ASM") + "\n");
     EXPECT_EQ(r.err, "first line\nlast line without end\n");
@@ -182,7 +184,7 @@ TEST(Console, OtherAssemblerGetsParametersInOrderAndLongAsmName) {
 TEST(Console, FailedAssemblyEndsWithExitCodeOneAndShowsItsErrors) {
     Project p;
     std::string assembler = p.FakeAssembler("Error[181] test.ASM 3 : Unknown opcode\n", 1);
-    test::ProcessResult r = p.Qlx({"-z", "-a" + assembler, "-iinc", "-pTESTPIC", "test"});
+    test::ProcessResult r = p.Qlx({"-z", "-a" + assembler, "-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Error[181] test.ASM 3 : Unknown opcode\n");
     EXPECT_EQ(r.out, kBanner);
@@ -191,7 +193,7 @@ TEST(Console, FailedAssemblyEndsWithExitCodeOneAndShowsItsErrors) {
 TEST(Console, DefaultAssemblerFindsIncludesThroughTheConsole) {
     Project p;
     // TESTPIC.INC lies only in inc/, which gpasm learns from the list the console hands zk.
-    test::ProcessResult r = p.Qlx({"-iinc", "-pTESTPIC", "test"});
+    test::ProcessResult r = p.Qlx({"-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* name : {"test.ERR", "test.COD", "test.hex"}) EXPECT_TRUE(p.Has(name)) << name;
@@ -199,7 +201,7 @@ TEST(Console, DefaultAssemblerFindsIncludesThroughTheConsole) {
     EXPECT_FALSE(p.Has("test.cod"));
 
     p.Write("inc/TESTPIC.INC", "\tlist p=16f84a\n\tbogus\n");
-    test::ProcessResult bad = p.Qlx({"-iinc", "-pTESTPIC", "test"});
+    test::ProcessResult bad = p.Qlx({"-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("Unknown opcode: \"bogus\""), std::string::npos) << bad.err;
 }
