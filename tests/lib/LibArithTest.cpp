@@ -1,0 +1,187 @@
+// LibArithTest.cpp: the value operators of QLX14.MAC/QLX14.LIB on every operand kind
+// combination, run in gpsim against a reference computed here in 16-bit unsigned arithmetic.
+
+#include "lib/OpTester.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace qlxlib;
+
+namespace {
+
+struct BinaryOp {
+    const char* name;
+    std::function<unsigned(unsigned, unsigned)> f;
+};
+
+// Value pairs that reach carries, borrows, byte boundaries and the extremes.
+const std::vector<std::pair<unsigned, unsigned>> kPairs = {
+    {0x0000, 0x0000}, {0x1234, 0xFEDC}, {0x00FF, 0x0001}, {0xFFFF, 0xFFFF}, {0x8000, 0x8000},
+    {0x0180, 0x0081}, {0x0001, 0x0002}, {0x00C8, 0x0037}, {0xA5A5, 0x5A5A}, {0x0003, 0x0100},
+    {0x0100, 0x0001}, {0x7FFF, 0x0001}, {0x0010, 0x0004}, {0x4E20, 0x0007},
+};
+
+unsigned Mask(unsigned v) { return v & 0xFFFF; }
+unsigned Logical(bool b) { return b ? 1u : 0u; }
+
+unsigned Div(unsigned a, unsigned b) { return b == 0 ? 0xFFFF : a / b; }
+unsigned Mod(unsigned a, unsigned b) { return b == 0 ? a : a % b; }
+unsigned Dig(unsigned a, unsigned n) {
+    if (n > 4) return 0;
+    for (unsigned i = 0; i < n; ++i) a /= 10;
+    return a % 10;
+}
+unsigned Rev(unsigned a, unsigned n) {
+    if (n > 16) n = 16;
+    unsigned r = 0;
+    for (unsigned i = 0; i < n; ++i) r |= ((a >> i) & 1u) << (n - 1 - i);
+    return r;
+}
+
+const std::vector<BinaryOp> kBinaryOps = {
+    {"ADD", [](unsigned a, unsigned b) { return Mask(a + b); }},
+    {"SUB", [](unsigned a, unsigned b) { return Mask(a - b); }},
+    {"AND", [](unsigned a, unsigned b) { return a & b; }},
+    {"OR", [](unsigned a, unsigned b) { return a | b; }},
+    {"XOR", [](unsigned a, unsigned b) { return a ^ b; }},
+    {"NAND", [](unsigned a, unsigned b) { return Mask(a & ~b); }},
+    {"NOR", [](unsigned a, unsigned b) { return Mask(a | ~b); }},
+    {"NXOR", [](unsigned a, unsigned b) { return Mask(a ^ ~b); }},
+    {"LAND", [](unsigned a, unsigned b) { return Logical(a && b); }},
+    {"LOR", [](unsigned a, unsigned b) { return Logical(a || b); }},
+    {"LXOR", [](unsigned a, unsigned b) { return Logical((a != 0) != (b != 0)); }},
+    {"LNAND", [](unsigned a, unsigned b) { return Logical(a && !b); }},
+    {"LNOR", [](unsigned a, unsigned b) { return Logical(a || !b); }},
+    {"LNXOR", [](unsigned a, unsigned b) { return Logical((a != 0) != (b == 0)); }},
+    {"MUL", [](unsigned a, unsigned b) { return Mask(a * b); }},
+    {"MULHIGH", [](unsigned a, unsigned b) { return Mask(static_cast<unsigned>((uint64_t{a} * b) >> 16)); }},
+    {"MULMID", [](unsigned a, unsigned b) { return Mask(static_cast<unsigned>((uint64_t{a} * b) >> 8)); }},
+    {"DIV", Div},
+    {"MOD", Mod},
+    {"SHIFTL", [](unsigned a, unsigned b) { return b >= 16 ? 0u : Mask(a << b); }},
+    {"SHIFTR", [](unsigned a, unsigned b) { return b >= 16 ? 0u : a >> b; }},
+    {"MIN", [](unsigned a, unsigned b) { return std::min(a, b); }},
+    {"MAX", [](unsigned a, unsigned b) { return std::max(a, b); }},
+    {"DIG", Dig},
+    {"REV", Rev},
+};
+
+void PrintTo(const BinaryOp& op, std::ostream* os) { *os << op.name; }
+
+class BinaryOperator : public ::testing::TestWithParam<BinaryOp> {};
+
+TEST_P(BinaryOperator, EveryKindCombinationInEveryBank) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const BinaryOp& op = GetParam();
+    auto cases = BinaryCases(op.name, op.f, kPairs);
+    auto failures = RunCases(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, BinaryOperator, ::testing::ValuesIn(kBinaryOps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UnaryOp {
+    const char* name;
+    std::function<unsigned(unsigned)> f;
+};
+
+unsigned Sqr(unsigned x) {
+    unsigned r = 0;
+    while ((r + 1) * (r + 1) <= x) ++r;
+    return r;
+}
+unsigned Sin(unsigned x) {
+    const double v = std::round(127.0 * std::sin(2.0 * M_PI * (x & 0xFF) / 256.0));
+    return Mask(static_cast<unsigned>(static_cast<int>(v)));
+}
+unsigned Cos(unsigned x) {
+    const double v = std::round(127.0 * std::cos(2.0 * M_PI * (x & 0xFF) / 256.0));
+    return Mask(static_cast<unsigned>(static_cast<int>(v)));
+}
+unsigned Ncd(unsigned x) {
+    unsigned n = 0;
+    while (x) { ++n; x >>= 1; }
+    return n;
+}
+
+const std::vector<unsigned> kSingles = {0x0000, 0x0001, 0x00FF, 0x1234, 0x8000, 0xFFFF, 0x7FFF,
+                                        0x0040, 0x00C0, 0x0090, 0x2710, 0x0010, 0xFF38, 0x0063};
+
+const std::vector<UnaryOp> kUnaryOps = {
+    {"NOT", [](unsigned a) { return Mask(~a); }},
+    {"UMINUS", [](unsigned a) { return Mask(0u - a); }},
+    {"ABS", [](unsigned a) { return (a & 0x8000) ? Mask(0u - a) : a; }},
+    {"LNOT", [](unsigned a) { return Logical(a == 0); }},
+    {"SQR", Sqr},
+    {"DCD", [](unsigned a) { return 1u << (a & 15); }},
+    {"NCD", Ncd},
+    {"SIN", Sin},
+    {"COS", Cos},
+};
+
+void PrintTo(const UnaryOp& op, std::ostream* os) { *os << op.name; }
+
+class UnaryOperator : public ::testing::TestWithParam<UnaryOp> {};
+
+TEST_P(UnaryOperator, EveryKindCombinationInEveryBank) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const UnaryOp& op = GetParam();
+    auto failures = RunCases(UnaryCases(op.name, op.f, kSingles));
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, UnaryOperator, ::testing::ValuesIn(kUnaryOps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sine table over every angle, one program per quarter turn.
+TEST(LibSine, EveryAngle) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    std::vector<OpCase> cases;
+    for (unsigned x = 0; x < 256; ++x) {
+        OpCase c;
+        c.op = (x & 1) ? "COS" : "SIN";
+        c.inputs = {{'B', x, 0}};
+        c.destKind = 'W';
+        c.expected = (x & 1) ? Cos(x) : Sin(x);
+        cases.push_back(c);
+    }
+    auto failures = RunCases(cases, "16F628A", 64);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+// DIV32 divides the 32-bit product of the multiplication just before it.
+TEST(LibDiv32, DividesTheLastProduct) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Row { unsigned a, b, d; };
+    const Row rows[] = {{1000, 1000, 7}, {0xFFFF, 0xFFFF, 0xFFFF}, {300, 300, 0}, {12345, 678, 3},
+                        {0xFFFF, 0xFFFF, 1}, {50000, 40000, 30000}};
+    Program p;
+    const Var& a = p.AddVar("A", 'W', 0x20);
+    const Var& b = p.AddVar("B", 'W', 0xA0);
+    const Var& d = p.AddVar("D", 'W', 0x22);
+    p.AddVar("P", 'W', 0x24);
+    const Var& q = p.AddVar("Q", 'W', 0x120);
+    for (const Row& r : rows) {
+        p.Set(a, r.a);
+        p.Set(b, r.b);
+        p.Set(d, r.d);
+        p.Code("MUL?WWW\t_A, _B, _P");
+        p.Code("DIV32?WW\t_D, _Q");
+        p.Checkpoint();
+    }
+    AsmResult asmResult = Assemble(p);
+    ASSERT_TRUE(asmResult.ok) << asmResult.messages;
+    SimResult sim = Simulate(asmResult, p.Device(), {0x120, 0x121});
+    ASSERT_TRUE(sim.ok) << sim.output.substr(0, 2000);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const uint64_t product = uint64_t{rows[i].a} * rows[i].b;
+        const unsigned expected = rows[i].d == 0 ? 0xFFFF : static_cast<unsigned>((product / rows[i].d) & 0xFFFF);
+        EXPECT_EQ(ValueAt(sim, i, q), expected) << rows[i].a << " * " << rows[i].b << " / " << rows[i].d;
+    }
+}
+
+}  // namespace
