@@ -1,9 +1,10 @@
-// Placeholder of the COD pass: leaves the debug file as the assembler wrote it and succeeds.
-// The pass of cod/ takes over this call when it is finished.
+// The call point of the COD pass in the console's run sequence; the pass itself lives in cod/.
 #include "driver/CodPass.h"
+
+#include "cod/CodPass.h"
 
 namespace qlx {
 
-int RunCodPass(const DriverOptions&) { return 0; }
+int RunCodPass(const DriverOptions& options) { return ProcessCodFile(options); }
 
 }  // namespace qlx
