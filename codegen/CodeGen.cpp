@@ -1,9 +1,71 @@
-// Placeholder of the Code Gen driver: writes nothing and succeeds. The real pass replaces this
-// file when the code generator arrives.
+// The Code Gen driver and the order of the .ASM sections after the header: DEFINEs, RAM,
+// EEPROM / DATA, the .MAC and library INCLUDE lines, then the code.
 #include "codegen/CodeGen.h"
+
+#include "codegen/CodeWalk.h"
+#include "codegen/ControlFlow.h"
+#include "codegen/Typing.h"
+#include "diagnostics/AsmWriter.h"
+#include "driver/CompileContext.h"
+#include "driver/Platform.h"
+#include "memory/DefineOutput.h"
+#include "memory/EepromOutput.h"
+#include "memory/EepromTable.h"
+#include "memory/RamAllocator.h"
+#include "symbols/SymbolTable.h"
 
 namespace qlx {
 
-int RunCodeGen() { return 0; }
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    platform::PathParts parts = platform::SplitPath(path);
+    return parts.base + parts.extension;
+}
+
+// The library as the assembler is to find it: bare (found along the include directories the
+// console hands the default assembler) or, for another assembler, in the program directory.
+std::string LibraryIncludeName() {
+    std::string name = FileNameOf(g_ctx.pszLibrary);
+    if (g_ctx.wFlags & FLAG_OTHER_ASSEMBLER) {
+        name = platform::SplitPath(g_ctx.pszProgram).directory + platform::UpperCase(name);
+    } else {
+        name = platform::ShortName(platform::UpperCase(name));
+    }
+    return name;
+}
+
+}  // namespace
+
+int CodeGen(TreeNode* root) {
+    RamAllocator allocator(g_symbols);
+    if (root == nullptr) return -1;
+
+    int temporaries = TypeProgram(root);
+    WriteDefineSection();
+
+    allocator.SetTemporaries(temporaries);
+    allocator.CopyBankRanges(g_bankRanges);
+    allocator.CopyEepromRange(GetEepromRange());
+    allocator.Run();
+
+    WriteEepromSection();
+
+    if (g_ctx.pszLibrary.empty()) {
+        g_writer.Error("No LIBRARY statement or LIBRARY parameter.");
+        g_ctx.pszLibrary = "QLXLIB.INC";
+    }
+    if (g_ctx.pszMacroFile.empty()) {
+        g_writer.Error("No LIBRARY statement or MACRO parameter.");
+        g_ctx.pszMacroFile = "QLXMAC.INC";
+    }
+    g_writer.Instruction("INCLUDE\t\"%s\"", FileNameOf(g_ctx.pszMac).c_str());
+    g_writer.Instruction("INCLUDE\t\"%s\"", LibraryIncludeName().c_str());
+
+    GenCode(root);
+    return CheckBlockNesting();
+}
+
+int RunCodeGen() { return CodeGen(ProgramTree()); }
 
 }  // namespace qlx
