@@ -69,7 +69,7 @@ bool ToolsAvailable() {
     return available;
 }
 
-std::string LibDir() { return std::string(QLX_SOURCE_DIR) + "/lib"; }
+std::string LibDir() { return QLX_BUILD_DIR; }
 
 std::string HexDigits(unsigned value, int width) {
     std::ostringstream s;
@@ -97,6 +97,11 @@ const Var& Program::GetVar(const std::string& name) const {
     for (const Var& v : vars_)
         if (v.name == name) return v;
     throw std::runtime_error("no variable " + name);
+}
+
+void Program::Eeprom(int start, const std::string& section) {
+    eepromStart_ = start;
+    eeprom_ = section;
 }
 
 void Program::Code(const std::string& line) { code_.push_back("\t" + line); }
@@ -146,7 +151,9 @@ std::string Program::Text(const std::string& macName) const {
         if (v.kind != 'T') continue;
         s << "\n#define _" << Padded(v.name, 16) << "\t " << holders[v.address] << ", " << HexNumber(v.bit);
     }
+    if (eepromStart_ >= 0) s << "\n" << Padded("EEPROM_START", 16) << "\t\tEQU\t0" << HexDigits(eepromStart_, 4) << "h";
     s << "\n";
+    s << eeprom_;
     s << "\n\tINCLUDE\t\"" << macName << "\"";
     s << "\n\tINCLUDE\t\"QLX14.LIB\"\n";
     for (const std::string& c : code_) s << "\n" << c;
@@ -155,6 +162,39 @@ std::string Program::Text(const std::string& macName) const {
     s << "\n\n\tEND\n";
     return s.str();
 }
+
+std::map<std::string, std::vector<std::string>> MacroBlocks(const std::string& text, std::vector<std::string>* errors) {
+    std::map<std::string, std::vector<std::string>> blocks;
+    std::istringstream in(text);
+    std::string line;
+    std::string current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') errors->push_back("carriage return in: " + line);
+        if (!current.empty()) {
+            if (line.rfind("ENDMOD", 0) == 0) {
+                current.clear();
+                continue;
+            }
+            blocks[current].push_back(line);
+            continue;
+        }
+        if (line.empty() || line[0] == ';') continue;
+        std::istringstream words(line);
+        std::string name, directive;
+        words >> name >> directive;
+        if (directive != "macro") {
+            errors->push_back("line outside a block: " + line);
+            continue;
+        }
+        if (blocks.count(name)) errors->push_back("defined twice: " + name);
+        current = name;
+        blocks[current];
+    }
+    if (!current.empty()) errors->push_back("block without ENDMOD: " + current);
+    return blocks;
+}
+
+std::string ReadText(const std::string& path) { return ReadFile(path); }
 
 std::string CopyUsedMacros(const std::string& asmText, const std::string& macroFile) {
     std::set<std::string> used;
@@ -268,6 +308,54 @@ SimResult Simulate(const AsmResult& assembled, const std::string& device,
            r.output.find("cycle break") == std::string::npos &&
            static_cast<int>(r.ram.size()) == count;
     return r;
+}
+
+std::vector<int> DumpEeprom(const AsmResult& assembled, const std::string& device) {
+    const fs::path dir = assembled.dir;
+    const std::string proc = SimProcessor(device);
+    const bool explicitProcessor = proc == "p16f84";
+    WriteFile(dir / "eeprom.stc", (explicitProcessor ? "processor " + proc + "\nload " + assembled.base + ".cod\n" : "") +
+                                      std::string("dump e\n"));
+    const std::string cmd = "cd '" + dir.string() + "' && echo quit | timeout 60 gpsim -i " +
+                            (explicitProcessor ? std::string() : "-s " + assembled.base + ".cod ") +
+                            "-c eeprom.stc >eeprom.out 2>&1";
+    (void)std::system(cmd.c_str());
+    std::istringstream in(ReadFile(dir / "eeprom.out"));
+    static const std::regex row("^\\s*([0-9a-f]{2,4}):((?:\\s+[0-9a-f]{2}){16})");
+    std::vector<int> bytes;
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (!std::regex_search(line, m, row)) continue;
+        if (std::stoi(m[1].str(), nullptr, 16) != static_cast<int>(bytes.size())) break;
+        std::istringstream cells(m[2].str());
+        std::string cell;
+        while (cells >> cell) bytes.push_back(std::stoi(cell, nullptr, 16));
+    }
+    return bytes;
+}
+
+std::vector<LineEntry> LineEntries(const AsmResult& assembled) {
+    const fs::path dir = assembled.dir;
+    const std::string cmd = "cd '" + dir.string() + "' && gpvc " + assembled.base + ".cod >gpvc.out 2>&1";
+    std::vector<LineEntry> entries;
+    if (std::system(cmd.c_str()) != 0) return entries;
+    std::istringstream in(ReadFile(dir / "gpvc.out"));
+    std::string line;
+    while (std::getline(in, line) && line.find("Line Number Information") == std::string::npos) {
+    }
+    // An entry: "LstLn SrcLn Addr Flags FileName", then the source line itself.
+    static const std::regex entry(R"(^\s+\d+\s+\d+\s+([0-9a-fA-F]{6})\s+([0-9a-fA-F]{2}) \S+\s+(\S+)\s*$)");
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (!std::regex_match(line, m, entry)) continue;
+        LineEntry e;
+        e.address = std::stoi(m[1], nullptr, 16);
+        e.flags = std::stoi(m[2], nullptr, 16);
+        e.file = m[3];
+        if (std::getline(in, e.text)) entries.push_back(e);
+    }
+    return entries;
 }
 
 unsigned ValueAt(const SimResult& sim, size_t checkpoint, const Var& v) {

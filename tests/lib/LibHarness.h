@@ -14,7 +14,8 @@ namespace qlxlib {
 // True when gpasm and gpsim can be run; tests skip otherwise.
 bool ToolsAvailable();
 
-// Directory of the support files (lib/ of the source tree).
+// Directory of the support files as the build lays them out beside qlx: the files of lib/ and
+// the generated macro file.
 std::string LibDir();
 
 // A RAM variable of a test program.
@@ -44,6 +45,9 @@ public:
     void Define(const std::string& name, const std::string& text);
     const Var& AddVar(const std::string& name, char kind, int address, int bit = 0);
     const Var& GetVar(const std::string& name) const;
+    // The EEPROM section: EEPROM_START as the compiler defines it from the device's EEPROM
+    // range, and the section's lines, placed where the compiler writes them (after the RAM).
+    void Eeprom(int start, const std::string& section);
     void Code(const std::string& line);          // one macro invocation, e.g. "ADD?WWW\t_A, _B, _C"
     void Label(const std::string& name);         // LABEL?L _name
     int Checkpoint();                            // a label the simulation stops at; returns its number
@@ -59,8 +63,18 @@ private:
     std::vector<std::pair<std::string, std::string>> defines_;
     std::deque<Var> vars_;  // references handed out stay valid
     std::vector<std::string> code_;
+    int eepromStart_ = -1;
+    std::string eeprom_;
     int checkpoints_ = 0;
 };
+
+// The blocks of a macro file by name, each with its lines after the name line up to ENDMOD.
+// Form faults (a line outside a block, a name defined twice, a block without ENDMOD, a carriage
+// return) are added to `errors`.
+std::map<std::string, std::vector<std::string>> MacroBlocks(const std::string& text, std::vector<std::string>* errors);
+
+// The whole file, or "" when it cannot be read.
+std::string ReadText(const std::string& path);
 
 // The macro pass of the compiler, as the tests need it: the blocks of macro file `macroFile`
 // whose names the code of `asmText` invokes, each ENDMOD line turned into an empty line.
@@ -90,6 +104,18 @@ struct SimResult {
 // Runs the assembled program in gpsim, stopping at each checkpoint and reading `addresses`.
 SimResult Simulate(const AsmResult& assembled, const std::string& device,
                    const std::vector<int>& addresses, uint64_t maxCycles = 50000000);
+
+// The data EEPROM as gpsim's "dump e" shows it after loading the program (empty on failure).
+std::vector<int> DumpEeprom(const AsmResult& assembled, const std::string& device);
+
+// One line entry of the assembler's .cod file as gpvc lists it.
+struct LineEntry {
+    int address = 0;
+    int flags = 0;      // 0x80: the line holds code
+    std::string file;   // as the .cod names it
+    std::string text;   // the source line
+};
+std::vector<LineEntry> LineEntries(const AsmResult& assembled);
 
 // Value of a variable at a checkpoint (a word from two bytes, a bit from its holder).
 unsigned ValueAt(const SimResult& sim, size_t checkpoint, const Var& v);

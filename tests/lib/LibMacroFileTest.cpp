@@ -1,11 +1,12 @@
-// LibMacroFileTest.cpp: the form of the support files: QLX14.MAC is what tools/genmac.py
-// writes, holds a well-formed block for every operator and assignment name, stops the assembly
-// for names it does not implement; the processor files agree with the devices.
+// LibMacroFileTest.cpp: the form of the support files: every block of the generated QLX14.MAC
+// is well formed, names it does not implement stop the assembly, the processor files agree
+// with the devices.
 
 #include "lib/OpTester.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,96 +19,41 @@ using namespace qlxlib;
 
 namespace {
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Read(const std::string& path) { return ReadText(path); }
 
-// Block names of the macro file, each with its lines up to ENDMOD.
-std::map<std::string, std::vector<std::string>> Blocks(const std::string& text, std::vector<std::string>* errors) {
-    std::map<std::string, std::vector<std::string>> blocks;
+// Every block holds exactly one end of its macro and some body (gpasm 1.4 crashes on empty
+// macro bodies), and its parameters are those its kind letters call for: two for a bit, one
+// for any other operand. Which names have blocks is checked against the compiler's tables in
+// LibMacroCoverageTest.cpp.
+TEST(LibMacroFile, EveryBlockIsWellFormed) {
+    std::vector<std::string> errors;
+    const std::string text = Read(LibDir() + "/QLX14.MAC");
+    auto blocks = MacroBlocks(text, &errors);
+    EXPECT_TRUE(errors.empty()) << Join(errors);
+    EXPECT_GT(blocks.size(), 1000u);
     std::istringstream in(text);
     std::string line;
-    std::string current;
+    std::map<std::string, size_t> params;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') errors->push_back("carriage return in: " + line);
-        if (!current.empty()) {
-            if (line.rfind("ENDMOD", 0) == 0) {
-                current.clear();
-                continue;
-            }
-            blocks[current].push_back(line);
-            continue;
-        }
-        if (line.empty() || line[0] == ';') continue;
         std::istringstream words(line);
-        std::string name, directive;
-        words >> name >> directive;
-        if (directive != "macro") {
-            errors->push_back("line outside a block: " + line);
-            continue;
-        }
-        if (blocks.count(name)) errors->push_back("defined twice: " + name);
-        current = name;
-        blocks[current];
+        std::string name, directive, rest;
+        if (!(words >> name >> directive) || directive != "macro") continue;
+        std::getline(words, rest);
+        params[name] = rest.find_first_not_of(" \t") == std::string::npos
+                           ? 0
+                           : static_cast<size_t>(std::count(rest.begin(), rest.end(), ',')) + 1;
     }
-    if (!current.empty()) errors->push_back("block without ENDMOD: " + current);
-    return blocks;
-}
-
-TEST(LibMacroFile, GeneratedFileIsUpToDate) {
-    if (std::system("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
-    const std::string cmd = "python3 '" + std::string(QLX_SOURCE_DIR) + "/tools/genmac.py' --check '" + LibDir() +
-                            "/QLX14.MAC'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "run tools/genmac.py to rewrite lib/QLX14.MAC";
-}
-
-TEST(LibMacroFile, EveryOperatorAndAssignmentHasAWellFormedBlock) {
-    std::vector<std::string> errors;
-    auto blocks = Blocks(Read(LibDir() + "/QLX14.MAC"), &errors);
-    EXPECT_TRUE(errors.empty()) << Join(errors);
-    std::vector<std::string> required = {"LABEL?L", "GOTO?L", "GOSUB?L", "RETURN?", "END?", "STOP?",
-                                         "PAUSE?C", "PAUSE?B", "PAUSE?W", "CLEARWDT?", "ASM?", "ENDASM?"};
-    const std::string values = "BWTC", dests = "BWT";
-    for (char a : values)
-        for (char d : dests) required.push_back(std::string("MOVE?") + a + d);
-    for (const char* op : {"ADD", "SUB", "MUL", "DIV", "MOD", "MULHIGH", "MULMID", "SHIFTL", "SHIFTR", "AND", "OR",
-                           "XOR", "NAND", "NOR", "NXOR", "LAND", "LOR", "LXOR", "LNAND", "LNOR", "LNXOR", "MIN",
-                           "MAX", "DIG", "REV"})
-        for (char a : values)
-            for (char b : values)
-                for (char d : dests) required.push_back(std::string(op) + "?" + a + b + d);
-    for (const char* op : {"CMPEQ", "CMPNE", "CMPLT", "CMPGT", "CMPLE", "CMPGE"})
-        for (char a : values)
-            for (char b : values)
-                for (char d : std::string("BWTL")) required.push_back(std::string(op) + "?" + a + b + d);
-    for (const char* op : {"NOT", "ABS", "COS", "DCD", "NCD", "SIN", "SQR", "UMINUS", "DIV32", "LNOT"})
-        for (char a : values)
-            for (char d : dests) required.push_back(std::string(op) + "?" + a + d);
-    for (char a : values) {
-        required.push_back(std::string("CMPT?") + a + "L");
-        required.push_back(std::string("CMPF?") + a + "L");
-        for (char b : values) {
-            required.push_back(std::string("NEXT?") + a + b + "L");
-            required.push_back(std::string("NEXTM?") + a + b + "L");
-        }
-    }
-    for (const char* cmd : {"HIGH", "LOW", "TOGGLE", "INPUT", "OUTPUT", "REVERSE"})
-        for (char a : values) required.push_back(std::string(cmd) + "?" + a);
-    for (const std::string& name : required) {
-        auto it = blocks.find(name);
-        if (it == blocks.end()) {
-            ADD_FAILURE() << "no block for " << name;
-            continue;
-        }
-        // The block holds the macro's end and is not empty (gpasm 1.4 crashes on empty bodies).
-        const auto& lines = it->second;
+    for (const auto& [name, lines] : blocks) {
         size_t ends = 0;
         for (const std::string& l : lines) ends += l == "\tendm";
         EXPECT_EQ(ends, 1u) << name;
         EXPECT_GE(lines.size(), 2u) << name;
+        const size_t q = name.find('?');
+        ASSERT_NE(q, std::string::npos) << name;
+        const std::string kinds = name.substr(q + 1);
+        EXPECT_EQ(kinds.find_first_not_of("BWTCL"), std::string::npos) << name;
+        const size_t expected = kinds.size() + static_cast<size_t>(std::count(kinds.begin(), kinds.end(), 'T'));
+        EXPECT_EQ(params[name], expected) << name;
     }
 }
 
@@ -115,18 +61,18 @@ TEST(LibMacroFile, EveryOperatorAndAssignmentHasAWellFormedBlock) {
 TEST(LibMacroFile, UnimplementedMacroStopsTheAssembly) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const std::string names[][2] = {{"READ?CB", "005h, _X"}, {"SEROUT?C", "041h"}, {"LOOKUP?BCLB", "_X, 002h, L00001, _X"}};
+    std::vector<std::string> errors;
+    const auto blocks = MacroBlocks(Read(LibDir() + "/QLX14.MAC"), &errors);
     for (const auto& [name, operands] : names) {
-        std::vector<std::string> errors;
-        auto blocks = Blocks(Read(LibDir() + "/QLX14.MAC"), &errors);
+        EXPECT_TRUE(blocks.count(name)) << name;
         Program p;
         p.AddVar("X", 'B', 0x20);
         p.Code(name + "\t" + operands);
         p.Label("L00001");
         AsmResult a = Assemble(p);
         EXPECT_FALSE(a.ok) << name;
-        if (blocks.count(name))
-            EXPECT_NE(a.messages.find("macro " + name + " not implemented by the library yet"), std::string::npos)
-                << a.messages;
+        EXPECT_NE(a.messages.find("macro " + name + " not implemented by the library yet"), std::string::npos)
+            << a.messages;
     }
 }
 

@@ -1,0 +1,566 @@
+// genmac_code.cpp: the PIC code templates of the macro file generator. Values are handled byte
+// by byte: a byte of an operand is a register, a constant expression, or a known zero (the high
+// byte of a byte operand), and each template picks the shortest form for what it gets.
+#include "tools/genmac_code.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace genmac {
+
+namespace {
+
+enum class ByteKind { Reg, Const, Zero };
+
+struct Byte {
+    ByteKind kind;
+    std::string text;
+};
+
+std::string HighOf(const std::string& reg) { return "(" + reg + ") + 1"; }
+
+// Byte i (0 low, 1 high) of a byte, word or constant operand's 16-bit value. Bit operands are
+// copied into a work register first (AsBytes).
+Byte ByteOf(const Operand& op, int i) {
+    switch (op.kind) {
+        case 'C':
+            return {ByteKind::Const, (i == 0 ? "low (" : "high (") + op.ref + ")"};
+        case 'W':
+            return {ByteKind::Reg, i == 0 ? op.ref : HighOf(op.ref)};
+        case 'B':
+            return i == 0 ? Byte{ByteKind::Reg, op.ref} : Byte{ByteKind::Zero, ""};
+        default:
+            throw std::logic_error("bit operand used as bytes");
+    }
+}
+
+// A bit operand becomes a work register holding 0 or 1; other operands stay as they are.
+Operand AsBytes(const Operand& op, const std::string& scratch, Lines& out) {
+    if (op.kind != 'T') return op;
+    out.push_back("\tclrf\t" + scratch);
+    out.push_back("\tQL?BK\t" + op.reg);
+    out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+    out.push_back("\tincf\t" + scratch + ", f");
+    return Register('B', scratch);
+}
+
+const std::map<std::string, std::string> kLiteralOp = {
+    {"add", "addlw"}, {"sub", "sublw"}, {"and", "andlw"}, {"or", "iorlw"}, {"xor", "xorlw"}};
+const std::map<std::string, std::string> kRegisterOp = {
+    {"add", "addwf"}, {"sub", "subwf"}, {"and", "andwf"}, {"or", "iorwf"}, {"xor", "xorwf"}};
+
+// W = byte b.
+void Load(const Byte& b, Lines& out) {
+    switch (b.kind) {
+        case ByteKind::Reg:
+            out.push_back("\tQL?BK\t" + b.text);
+            out.push_back("\tmovf\t" + b.text + ", W");
+            break;
+        case ByteKind::Const:
+            out.push_back("\tmovlw\t" + b.text);
+            break;
+        case ByteKind::Zero:
+            out.push_back("\tmovlw\t0");
+            break;
+    }
+}
+
+// W = b op W (for sub: W = b - W).
+void OpW(const std::string& op, const Byte& b, Lines& out) {
+    switch (b.kind) {
+        case ByteKind::Reg:
+            out.push_back("\tQL?BK\t" + b.text);
+            out.push_back("\t" + kRegisterOp.at(op) + "\t" + b.text + ", W");
+            break;
+        case ByteKind::Const:
+            out.push_back("\t" + kLiteralOp.at(op) + "\t" + b.text);
+            break;
+        case ByteKind::Zero:
+            out.push_back("\t" + kLiteralOp.at(op) + "\t0");
+            break;
+    }
+}
+
+// Stores W into byte i of a byte or word destination.
+void StoreW(const Operand& dest, int i, Lines& out) {
+    const std::string reg = i == 0 ? dest.ref : HighOf(dest.ref);
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\tmovwf\t" + reg);
+}
+
+// Stores bit 0 of W into a bit destination. The bit is set or cleared, never both, so a port
+// pin does not pass through the other level.
+void StoreBitW(const Operand& dest, Lines& out) {
+    out.push_back("\tandlw\t1");
+    out.push_back("\tQL?BK\t" + dest.reg);
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbsf\t" + dest.reg + ", " + dest.bit);
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbcf\t" + dest.reg + ", " + dest.bit);
+}
+
+void ClearHigh(const Operand& dest, Lines& out) {
+    out.push_back("\tQL?BK\t" + HighOf(dest.ref));
+    out.push_back("\tclrf\t" + HighOf(dest.ref));
+}
+
+// W = 1 when the operand is not zero, else 0; Z tells the same.
+void Truth(const Operand& op, Lines& out) {
+    if (op.kind == 'T') {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + op.reg);
+        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+        out.push_back("\tmovlw\t1");
+        out.push_back("\tiorlw\t0");
+    } else if (op.kind == 'C') {
+        out.push_back("\tmovlw\t((" + op.ref + ") & 0xFFFF) != 0");
+        out.push_back("\tiorlw\t0");
+    } else {
+        Load(ByteOf(op, 0), out);
+        if (op.kind == 'W') OpW("or", ByteOf(op, 1), out);
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    }
+}
+
+// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0.
+void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
+    const Operand p = AsBytes(p0, "QLX_R0", out);
+    const Operand q = AsBytes(q0, "QLX_R1", out);
+    if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
+        Load(ByteOf(q, 0), out);
+        OpW("sub", ByteOf(p, 0), out);
+        out.push_back("\tQL?B0");
+        return;
+    }
+    out.push_back("\tlocal\tqldone");
+    Load(ByteOf(q, 1), out);
+    OpW("sub", ByteOf(p, 1), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tgoto\tqldone");
+    Load(ByteOf(q, 0), out);
+    OpW("sub", ByteOf(p, 0), out);
+    out.push_back("\tQL?B0");
+    out.push_back("qldone");
+}
+
+// Leaves Z set when p == q; ends in bank 0.
+void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
+    const Operand p = AsBytes(p0, "QLX_R0", out);
+    const Operand q = AsBytes(q0, "QLX_R1", out);
+    Load(ByteOf(q, 0), out);
+    OpW("xor", ByteOf(p, 0), out);
+    if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
+        out.push_back("\tQL?B0");
+        return;
+    }
+    out.push_back("\tlocal\tqldone");
+    out.push_back("\tQL?B0");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tgoto\tqldone");
+    Load(ByteOf(q, 1), out);
+    OpW("xor", ByteOf(p, 1), out);
+    out.push_back("\tQL?B0");
+    out.push_back("qldone");
+}
+
+// W = 0 or 1 from a bit of STATUS, or the bit's complement.
+void FlagToW(const std::string& test, Lines& out) {
+    const bool carry = test == "C" || test == "NC";
+    const bool whenSet = test == "C" || test == "Z";
+    out.push_back("\tmovlw\t0");
+    out.push_back(std::string("\t") + (whenSet ? "btfsc" : "btfss") + "\tSTATUS, " + (carry ? "C" : "Z"));
+    out.push_back("\tmovlw\t1");
+}
+
+// The high byte of an addition's second operand, incremented by the carry of the low bytes;
+// for a subtraction the borrow (carry clear) increments it.
+void HighWithCarry(const Byte& yh, bool borrow, Lines& out) {
+    const std::string skip = borrow ? "\tbtfss\tSTATUS, C" : "\tbtfsc\tSTATUS, C";
+    switch (yh.kind) {
+        case ByteKind::Reg:
+            out.push_back("\tQL?BK\t" + yh.text);
+            out.push_back("\tmovf\t" + yh.text + ", W");
+            out.push_back(skip);
+            out.push_back("\tincf\t" + yh.text + ", W");
+            break;
+        case ByteKind::Const:
+            out.push_back("\tmovlw\t" + yh.text);
+            out.push_back(skip);
+            out.push_back("\tmovlw\tlow (" + yh.text + " + 1)");
+            break;
+        case ByteKind::Zero:
+            out.push_back("\tmovlw\t0");
+            out.push_back(skip);
+            out.push_back("\tmovlw\t1");
+            break;
+    }
+}
+
+// W = the complement of byte b.
+void LoadComplement(const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Const) {
+        out.push_back("\tmovlw\tlow (~(" + b.text + "))");
+    } else if (b.kind == ByteKind::Zero) {
+        out.push_back("\tmovlw\t0xFF");
+    } else {
+        Load(b, out);
+        out.push_back("\txorlw\t0xFF");
+    }
+}
+
+void NegateR0(Lines& out) {
+    out.push_back("\tcomf\tQLX_R0, f");
+    out.push_back("\tcomf\tQLX_R0 + 1, f");
+    out.push_back("\tincf\tQLX_R0, f");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tincf\tQLX_R0 + 1, f");
+}
+
+}  // namespace
+
+Operand MakeOperand(char kind, const std::string& name) {
+    Operand op;
+    op.kind = kind;
+    if (kind == 'T') {
+        op.reg = "Reg" + name;
+        op.bit = "Bit" + name;
+        op.params = {op.reg, op.bit};
+    } else {
+        op.ref = std::string(1, kind) + name;
+        op.params = {op.ref};
+    }
+    return op;
+}
+
+Operand LabelOperand(const std::string& suffix) {
+    Operand op;
+    op.kind = 'L';
+    op.ref = "Label" + suffix;
+    op.params = {op.ref};
+    return op;
+}
+
+Operand Register(char kind, const std::string& ref) {
+    Operand op;
+    op.kind = kind;
+    op.ref = ref;
+    return op;
+}
+
+void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
+    if (op.kind == 'T') {
+        out.push_back("\tclrf\t" + scratch);
+        out.push_back("\tclrf\t" + HighOf(scratch));
+        out.push_back("\tQL?BK\t" + op.reg);
+        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+        out.push_back("\tincf\t" + scratch + ", f");
+    } else if (op.kind == 'C') {
+        out.push_back("\tQL?STK\t" + scratch + ", low (" + op.ref + ")");
+        out.push_back("\tQL?STK\t" + HighOf(scratch) + ", high (" + op.ref + ")");
+    } else {
+        Load(ByteOf(op, 0), out);
+        out.push_back("\tmovwf\t" + scratch);
+        if (op.kind == 'W') {
+            Load(ByteOf(op, 1), out);
+            out.push_back("\tmovwf\t" + HighOf(scratch));
+        } else {
+            out.push_back("\tclrf\t" + HighOf(scratch));
+        }
+    }
+}
+
+void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
+    out.push_back("\tmovf\t" + scratch + ", W");
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') {
+        out.push_back("\tmovf\t" + HighOf(scratch) + ", W");
+        StoreW(dest, 1, out);
+    }
+}
+
+void StoreFlagValue(const Operand& dest, Lines& out) {
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') ClearHigh(dest, out);
+}
+
+void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    Load(ByteOf(y, 0), out);
+    OpW("add", ByteOf(x, 0), out);
+    if (d.kind == 'T') {
+        StoreBitW(d, out);
+        return;
+    }
+    StoreW(d, 0, out);
+    if (d.kind != 'W') return;
+    HighWithCarry(ByteOf(y, 1), false, out);
+    const Byte xh = ByteOf(x, 1);
+    if (xh.kind != ByteKind::Zero) OpW("add", xh, out);
+    StoreW(d, 1, out);
+}
+
+void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    Load(ByteOf(y, 0), out);
+    OpW("sub", ByteOf(x, 0), out);
+    if (d.kind == 'T') {
+        StoreBitW(d, out);
+        return;
+    }
+    StoreW(d, 0, out);
+    if (d.kind != 'W') return;
+    HighWithCarry(ByteOf(y, 1), true, out);
+    OpW("sub", ByteOf(x, 1), out);
+    StoreW(d, 1, out);
+}
+
+void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte yb = ByteOf(y, i);
+        const Byte xb = ByteOf(x, i);
+        if (negateY)
+            LoadComplement(yb, out);
+        else
+            Load(yb, out);
+        if (xb.kind == ByteKind::Zero) {
+            if (op == "and") out.push_back("\tmovlw\t0");
+        } else {
+            OpW(op, xb, out);
+        }
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
+                Lines& out) {
+    Truth(x, out);
+    out.push_back("\tmovwf\tQLX_R0");
+    Truth(y, out);
+    if (negateY) out.push_back("\txorlw\t1");
+    out.push_back("\t" + kRegisterOp.at(op) + "\tQLX_R0, W");
+    StoreFlagValue(d, out);
+}
+
+void GenLnot(const Operand& y, const Operand& d, Lines& out) {
+    Truth(y, out);
+    out.push_back("\txorlw\t1");
+    StoreFlagValue(d, out);
+}
+
+void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    // How each comparison is decided: by equality or by p >= q with the operands in order or
+    // swapped, and which flag state means "holds".
+    struct Rule {
+        bool equality;
+        bool swap;
+        const char* test;
+    };
+    static const std::map<std::string, Rule> kRules = {
+        {"CMPEQ", {true, false, "Z"}},  {"CMPNE", {true, false, "NZ"}}, {"CMPGE", {false, false, "C"}},
+        {"CMPLT", {false, false, "NC"}}, {"CMPLE", {false, true, "C"}},  {"CMPGT", {false, true, "NC"}},
+    };
+    const Rule& rule = kRules.at(name);
+    const Operand& p = rule.swap ? y : x;
+    const Operand& q = rule.swap ? x : y;
+    if (rule.equality)
+        CompareEq(p, q, out);
+    else
+        CompareGe(p, q, out);
+    if (d.kind == 'L') {
+        out.push_back(std::string("\tQL?J") + rule.test + "\t" + d.ref);
+        return;
+    }
+    FlagToW(rule.test, out);
+    StoreFlagValue(d, out);
+}
+
+void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out) {
+    const std::string jump = std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref;
+    if (y.kind == 'T') {
+        // A bit in bank 0 (or seen from every bank) is tested in place.
+        out.push_back("\tQL?BK\t" + y.reg);
+        out.push_back("\tif QLXPB == 0");
+        out.push_back(std::string("\tQL?JB") + (whenTrue ? "S" : "C") + "\t" + y.reg + ", " + y.bit + ", " + label.ref);
+        out.push_back("\telse");
+        Truth(y, out);
+        out.push_back("\tQL?B0");
+        out.push_back(jump);
+        out.push_back("\tendif");
+        return;
+    }
+    Truth(y, out);
+    out.push_back("\tQL?B0");
+    out.push_back(jump);
+}
+
+void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
+                const Operand& d, Lines& out) {
+    static const char* const kInputRegisters[] = {"QLX_R0", "QLX_R1"};
+    for (size_t i = 0; i < inputs.size() && i < 2; ++i) LoadWord(inputs[i], kInputRegisters[i], out);
+    out.push_back("\tQL?CALL\t" + entry);
+    StoreWord(result, d, out);
+}
+
+void GenNot(const Operand& y0, const Operand& d, Lines& out) {
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        LoadComplement(ByteOf(y, i), out);
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+void GenUminus(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    NegateR0(out);
+    StoreWord("QLX_R0", d, out);
+}
+
+void GenAbs(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    out.push_back("\tbtfss\tQLX_R0 + 1, 7");
+    out.push_back("\tgoto\t$ + 6");
+    NegateR0(out);
+    StoreWord("QLX_R0", d, out);
+}
+
+void GenMove(const Operand& x, const Operand& d, Lines& out) {
+    auto loadBit = [&out](const Operand& b) {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + b.reg);
+        out.push_back("\tbtfsc\t" + b.reg + ", " + b.bit);
+        out.push_back("\tmovlw\t1");
+    };
+    if (d.kind == 'T') {
+        if (x.kind == 'C') {
+            out.push_back("\tQL?BK\t" + d.reg);
+            out.push_back("\tif (" + x.ref + ") & 1");
+            out.push_back("\tbsf\t" + d.reg + ", " + d.bit);
+            out.push_back("\telse");
+            out.push_back("\tbcf\t" + d.reg + ", " + d.bit);
+            out.push_back("\tendif");
+            return;
+        }
+        if (x.kind == 'T')
+            loadBit(x);
+        else
+            Load(ByteOf(x, 0), out);
+        StoreBitW(d, out);
+        return;
+    }
+    if (x.kind == 'T') {
+        loadBit(x);
+        StoreW(d, 0, out);
+        if (d.kind == 'W') ClearHigh(d, out);
+        return;
+    }
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte b = ByteOf(x, i);
+        const std::string reg = i == 0 ? d.ref : HighOf(d.ref);
+        if (b.kind == ByteKind::Const) {
+            out.push_back("\tQL?STK\t" + reg + ", " + b.text);
+        } else if (b.kind == ByteKind::Zero) {
+            out.push_back("\tQL?BK\t" + reg);
+            out.push_back("\tclrf\t" + reg);
+        } else {
+            Load(b, out);
+            StoreW(d, i, out);
+        }
+    }
+}
+
+bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind != 'B' && x.kind != 'W') return false;
+    const bool byteByWord = x.kind == 'B' && y.kind == 'W';
+    const bool byteByConst = x.kind == 'B' && y.kind == 'C';
+    Operand step = y;
+    if (byteByWord) {
+        // A byte counter stepped by a word of 256 or more always carries out of the byte.
+        out.push_back("\tlocal\tqlexit");
+        out.push_back("\tQL?BK\t" + HighOf(y.ref));
+        out.push_back("\tmovf\t" + HighOf(y.ref) + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tgoto\tqlexit");
+        step = Register('B', y.ref);
+    }
+    if (byteByConst) out.push_back("\tif high (" + y.ref + ") == 0");
+    GenAdd(x, step, x, out);
+    // The sum is below the step exactly when the addition carried.
+    const Operand lowStep = byteByConst ? Register('C', "low (" + y.ref + ")") : step;
+    CompareGe(x, lowStep, out);
+    out.push_back("\tQL?JC\t" + label.ref);
+    if (byteByConst) {
+        out.push_back("\telse");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        out.push_back("\taddwf\t" + x.ref + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tendif");
+    }
+    if (byteByWord) out.push_back("qlexit");
+    return true;
+}
+
+bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind != 'B' && x.kind != 'W') return false;
+    CompareGe(x, y, out);
+    out.push_back("\tclrf\tQLX_R2");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tQLX_R2, f");
+    GenSub(x, y, x, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JBS\tQLX_R2, 0, " + label.ref);
+    return true;
+}
+
+void GenPinConst(const std::string& name, const Operand& pin, Lines& out) {
+    out.push_back("\tQL?PIN" + name + "\t" + pin.ref);
+}
+
+void GenPinBit(const std::string& name, const Operand& pin, Lines& out) {
+    out.push_back("\tQL?PBIT" + name + "\t" + pin.reg + ", " + pin.bit);
+}
+
+void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
+    Load(ByteOf(pin, 0), out);
+    if (pin.kind == 'W') {
+        // A word of 256 or more names no pin: the routine gets a number above 15.
+        out.push_back("\tQL?BK\t" + HighOf(pin.ref));
+        out.push_back("\tmovf\t" + HighOf(pin.ref) + ", f");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t0xFF");
+    }
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?CALL\tQLX_PIN" + name);
+}
+
+void GenPause(const Operand& ms, Lines& out) {
+    LoadWord(ms, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_PAUSE");
+}
+
+}  // namespace genmac

@@ -1,0 +1,63 @@
+// genmac_code.h: the PIC code templates of the macro file generator: operands of a macro block
+// and the instruction sequences that load, combine, compare and store them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace genmac {
+
+using Lines = std::vector<std::string>;
+
+// One macro operand: its kind letter and the macro parameters that carry it. A bit operand
+// (T) reaches the macro as a register and a bit number, so it has two parameters.
+struct Operand {
+    char kind = 'B';  // B byte, W word, T bit, C constant, L label
+    std::vector<std::string> params;
+    std::string ref;       // the parameter of a B, W, C or L operand (or a work register)
+    std::string reg, bit;  // the parameters of a T operand
+};
+
+// An operand of kind `kind` whose parameters are named after `name` (Reg/Bit + name for bits,
+// the kind letter + name otherwise).
+Operand MakeOperand(char kind, const std::string& name);
+// A label operand named "Label" + suffix.
+Operand LabelOperand(const std::string& suffix = "");
+// A byte or word operand standing for a work register or for a part of another operand.
+Operand Register(char kind, const std::string& ref);
+
+// Instruction sequences. Each appends to `out`; the helper macros (QL?BK, QL?B0, QL?J..) are
+// those of QLX14.LIB, and between two macros bank 0 is selected.
+void LoadWord(const Operand& op, const std::string& scratch, Lines& out);
+void StoreWord(const std::string& scratch, const Operand& dest, Lines& out);
+void StoreFlagValue(const Operand& dest, Lines& out);
+
+// Operations: x, y the inputs, d the destination (a label for comparison jumps).
+void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out);
+void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out);
+// and / or / xor of x and y, or of x and the complement of y.
+void GenBitwise(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+// Logical and / or / xor of the truth values (non-zero is true), y's negated on request.
+void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+void GenLnot(const Operand& y, const Operand& d, Lines& out);
+// One of CMPEQ, CMPNE, CMPLT, CMPGT, CMPLE, CMPGE: a flag value or, for a label, a jump.
+void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+// CMPT (jump when non-zero) or CMPF (jump when zero).
+void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
+// A library routine on QLX_R0 (and QLX_R1) whose result lands in work register `result`.
+void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
+                const Operand& d, Lines& out);
+void GenNot(const Operand& y, const Operand& d, Lines& out);
+void GenUminus(const Operand& y, const Operand& d, Lines& out);
+void GenAbs(const Operand& y, const Operand& d, Lines& out);
+void GenMove(const Operand& x, const Operand& d, Lines& out);
+// FOR steps: false when the counter kind has no implementation (only bytes and words do).
+bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out);
+bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out);
+// Pin commands (HIGH, LOW, ...) on a constant pin number, a port bit or a pin number variable.
+void GenPinConst(const std::string& name, const Operand& pin, Lines& out);
+void GenPinBit(const std::string& name, const Operand& pin, Lines& out);
+void GenPinVar(const std::string& name, const Operand& pin, Lines& out);
+void GenPause(const Operand& ms, Lines& out);
+
+}  // namespace genmac

@@ -1,0 +1,475 @@
+// genmac_table.cpp: the macro file generator's table of operations and commands with their
+// operand kinds, and the writing of the blocks. Kind sets: kValue for an expression value (a
+// byte, word or bit variable or temporary, or a constant), kDest for a place a result is stored.
+#include "tools/genmac_table.h"
+
+namespace genmac {
+
+namespace {
+
+const std::string kValue = "BWTC";
+const std::string kDest = "BWT";
+
+// ---- Families of the table ------------------------------------------------------------------
+
+// A block whose body does not depend on its operands.
+MacroFamily Fixed(const std::string& name, std::vector<std::string> signature, Lines body,
+                  std::vector<std::string> used = {}) {
+    MacroFamily f;
+    f.name = name;
+    f.signature = std::move(signature);
+    f.gen = [body = std::move(body)](const std::vector<Operand>&, Lines& out) {
+        out.insert(out.end(), body.begin(), body.end());
+        return true;
+    };
+    f.used = std::move(used);
+    f.backToBank0 = false;
+    return f;
+}
+
+MacroFamily Operator(const std::string& name, std::vector<std::string> signature, Generator gen,
+                     std::vector<std::string> used = {}) {
+    MacroFamily f;
+    f.name = name;
+    f.signature = std::move(signature);
+    f.naming = Naming::Operator;
+    f.gen = std::move(gen);
+    f.used = std::move(used);
+    return f;
+}
+
+MacroFamily Command(const std::string& name, std::vector<std::string> signature, Generator gen = {},
+                    std::vector<std::string> used = {}) {
+    MacroFamily f;
+    f.name = name;
+    f.signature = std::move(signature);
+    f.gen = std::move(gen);
+    f.used = std::move(used);
+    return f;
+}
+
+// A two-operand operator done by a library routine: inputs in QLX_R0 and QLX_R1, the result
+// in work register `result`.
+MacroFamily Routine2(const std::string& name, const std::string& entry, const std::string& result,
+                     std::vector<std::string> used) {
+    return Operator(
+        name, {kValue, kValue, kDest},
+        [entry, result](const std::vector<Operand>& o, Lines& out) {
+            GenRoutine(entry, result, {o[0], o[1]}, o[2], out);
+            return true;
+        },
+        std::move(used));
+}
+
+MacroFamily Routine1(const std::string& name, const std::string& entry, const std::string& result,
+                     std::vector<std::string> used) {
+    return Operator(
+        name, {kValue, kDest},
+        [entry, result](const std::vector<Operand>& o, Lines& out) {
+            GenRoutine(entry, result, {o[0]}, o[1], out);
+            return true;
+        },
+        std::move(used));
+}
+
+MacroFamily Binary(const std::string& name,
+                   std::function<void(const Operand&, const Operand&, const Operand&, Lines&)> gen) {
+    return Operator(name, {kValue, kValue, kDest}, [gen](const std::vector<Operand>& o, Lines& out) {
+        gen(o[0], o[1], o[2], out);
+        return true;
+    });
+}
+
+MacroFamily Unary(const std::string& name, std::function<void(const Operand&, const Operand&, Lines&)> gen) {
+    return Operator(name, {kValue, kDest}, [gen](const std::vector<Operand>& o, Lines& out) {
+        gen(o[0], o[1], out);
+        return true;
+    });
+}
+
+void AddOperators(std::vector<MacroFamily>& t) {
+    // Bitwise and logical operators: the operation, and whether y is taken complemented.
+    struct BitOperator {
+        const char* name;
+        const char* op;
+        bool negateY;
+        bool logical;
+    };
+    static const BitOperator kBitOperators[] = {
+        {"AND", "and", false, false},  {"OR", "or", false, false},  {"XOR", "xor", false, false},
+        {"NAND", "and", true, false},  {"NOR", "or", true, false},  {"NXOR", "xor", true, false},
+        {"LAND", "and", false, true},  {"LOR", "or", false, true},  {"LXOR", "xor", false, true},
+        {"LNAND", "and", true, true},  {"LNOR", "or", true, true},  {"LNXOR", "xor", true, true},
+    };
+    t.push_back(Binary("ADD", GenAdd));
+    t.push_back(Binary("SUB", GenSub));
+    for (const BitOperator& b : kBitOperators) {
+        const std::string op = b.op;
+        const bool negate = b.negateY;
+        if (b.logical)
+            t.push_back(Binary(b.name, [op, negate](const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+                GenLogical(op, negate, x, y, d, out);
+            }));
+        else
+            t.push_back(Binary(b.name, [op, negate](const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+                GenBitwise(op, negate, x, y, d, out);
+            }));
+    }
+    t.push_back(Routine2("MUL", "QLX_MUL", "QLX_R2", {"QLX_MUL_USED"}));
+    t.push_back(Routine2("MULHIGH", "QLX_MUL", "QLX_R3", {"QLX_MUL_USED"}));
+    t.push_back(Routine2("MULMID", "QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"}));
+    t.push_back(Routine2("DIV", "QLX_DIV", "QLX_R0", {"QLX_DIV_USED"}));
+    t.push_back(Routine2("MOD", "QLX_DIV", "QLX_R4", {"QLX_DIV_USED"}));
+    t.push_back(Routine2("SHIFTL", "QLX_SHL", "QLX_R0", {"QLX_SHL_USED"}));
+    t.push_back(Routine2("SHIFTR", "QLX_SHR", "QLX_R0", {"QLX_SHR_USED"}));
+    t.push_back(Routine2("MIN", "QLX_MIN", "QLX_R0", {"QLX_MIN_USED"}));
+    t.push_back(Routine2("MAX", "QLX_MAX", "QLX_R0", {"QLX_MAX_USED"}));
+    t.push_back(Routine2("DIG", "QLX_DIG", "QLX_R0", {"QLX_DIG_USED", "QLX_DIV_USED"}));
+    t.push_back(Routine2("REV", "QLX_REV", "QLX_R0", {"QLX_REV_USED"}));
+    // Comparisons give a flag value or, with a label, jump when they hold.
+    for (const char* name : {"CMPEQ", "CMPNE", "CMPGE", "CMPLT", "CMPLE", "CMPGT"}) {
+        const std::string cmp = name;
+        t.push_back(Operator(cmp, {kValue, kValue, kDest + "L"}, [cmp](const std::vector<Operand>& o, Lines& out) {
+            GenComparison(cmp, o[0], o[1], o[2], out);
+            return true;
+        }));
+    }
+    t.push_back(Operator("NEXT", {kValue, kValue, "L"}, [](const std::vector<Operand>& o, Lines& out) {
+        return GenNext(o[0], o[1], o[2], out);
+    }));
+    t.push_back(Operator("NEXTM", {kValue, kValue, "L"}, [](const std::vector<Operand>& o, Lines& out) {
+        return GenNextm(o[0], o[1], o[2], out);
+    }));
+
+    t.push_back(Unary("NOT", GenNot));
+    t.push_back(Unary("UMINUS", GenUminus));
+    t.push_back(Unary("ABS", GenAbs));
+    t.push_back(Unary("LNOT", GenLnot));
+    t.push_back(Routine1("SQR", "QLX_SQR", "QLX_R1", {"QLX_SQR_USED"}));
+    t.push_back(Routine1("DCD", "QLX_DCD", "QLX_R0", {"QLX_DCD_USED"}));
+    t.push_back(Routine1("NCD", "QLX_NCD", "QLX_R4", {"QLX_NCD_USED"}));
+    t.push_back(Routine1("SIN", "QLX_SIN", "QLX_R0", {"QLX_SIN_USED"}));
+    t.push_back(Routine1("COS", "QLX_COS", "QLX_R0", {"QLX_SIN_USED"}));
+    t.push_back(Routine1("DIV32", "QLX_DIV32", "QLX_R2", {"QLX_DIV32_USED"}));
+    for (bool whenTrue : {true, false}) {
+        MacroFamily f = Operator(whenTrue ? "CMPT" : "CMPF", {kValue, "L"},
+                                 [whenTrue](const std::vector<Operand>& o, Lines& out) {
+                                     GenTruthJump(whenTrue, o[0], o[1], out);
+                                     return true;
+                                 });
+        f.backToBank0 = false;
+        t.push_back(f);
+    }
+}
+
+void AddPinsAndTiming(std::vector<MacroFamily>& t) {
+    for (const char* action : {"HIGH", "LOW", "TOGGLE", "INPUT", "OUTPUT", "REVERSE"}) {
+        const std::string name = action;
+        t.push_back(Command(name, {"C"}, [name](const std::vector<Operand>& o, Lines& out) {
+            GenPinConst(name, o[0], out);
+            return true;
+        }));
+        t.push_back(Command(name, {"T"}, [name](const std::vector<Operand>& o, Lines& out) {
+            GenPinBit(name, o[0], out);
+            return true;
+        }));
+        t.push_back(Command(
+            name, {"BW"},
+            [name](const std::vector<Operand>& o, Lines& out) {
+                GenPinVar(name, o[0], out);
+                return true;
+            },
+            {"QLX_PIN" + name + "_USED", "QLX_PINADR_USED"}));
+    }
+    t.push_back(Command(
+        "PAUSE", {kValue},
+        [](const std::vector<Operand>& o, Lines& out) {
+            GenPause(o[0], out);
+            return true;
+        },
+        {"QLX_PAUSE_USED"}));
+    t.push_back(Fixed("CLEARWDT", {}, {"\tclrwdt"}));
+}
+
+// Commands the library does not implement yet: each of their blocks stops the assembly.
+void AddUnimplementedCommands(std::vector<MacroFamily>& t) {
+    const std::string V = kValue, O = kDest;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
+        {"ADCIN", {V, O}},
+        {"COUNT", {V, V, O}},
+        {"ERASECODE", {V}},
+        {"HPWM", {V, V, V}},
+        {"NAP", {V}},
+        {"PAUSEUS", {V}},
+        {"PEEK", {V, O}},
+        {"PEEKCODE", {V, O}},
+        {"POKE", {V, V}},
+        {"POT", {V, V, O}},
+        {"PULSIN", {V, V, O}},
+        {"PULSOUT", {V, V}},
+        {"PWM", {V, V, V}},
+        {"RANDOM", {O}},
+        {"RCTIME", {V, V, O}},
+        {"READ", {V, O}},
+        {"READCODE", {V, O}},
+        {"SLEEP", {V}},
+        {"SWAP", {O, O}},
+        {"USBINIT", {}},
+        {"WRITE", {V, V}},
+        {"WRITECODE", {V, V}},
+        {"CLEAR", {}},
+        {"DISABLE", {}},
+        {"ENABLE", {}},
+        {"IDISABLE", {}},
+        {"IENABLE", {}},
+        {"DDISABLE", {}},
+        {"DENABLE", {}},
+        {"RESUME", {}},
+        {"ORG", {"C"}},
+        {"BRANCH", {V, "C", "L"}},
+        {"BRANCHL", {V, "C", "L"}},
+        {"BRGOTO", {"L"}},
+        {"BRLGOTO", {"L"}},
+        {"LOOKUP", {V, "C", "L", O}},
+        {"LOOKDOWN", {V, "C", "L", O}},
+        {"LOOKUP2", {V, "C", "L", O}},
+        {"LOOKDOWN2", {V, "C", "L", "C", O}},
+        {"LURET", {"C"}},
+        {"LDRET", {"C"}},
+        {"LU2RET", {V}},
+        {"LD2RET", {V}},
+        {"BUTTONPIN", {V}},
+        {"BUTTONDS", {V}},
+        {"BUTTONDEL", {V}},
+        {"BUTTONRATE", {V}},
+        {"BUTTONTS", {V}},
+        {"BUTTON", {O, "L"}},
+        {"FREQOUTPIN", {V}},
+        {"FREQOUTTIME", {V}},
+        {"FREQOUT", {V, V}},
+        {"DTMFPIN", {V}},
+        {"DTMFONTIME", {V}},
+        {"DTMFOFFTIME", {V}},
+        {"DTMFOUT", {V}},
+        {"SOUNDPIN", {V}},
+        {"SOUND", {V, V}},
+        {"SHIFTDATA", {V}},
+        {"SHIFTCLOCK", {V}},
+        {"SHIFTMODE", {V}},
+        {"SHIFTOUT", {V, V}},
+        {"SHIFTIN", {O, V}},
+        {"I2CDATA", {V}},
+        {"I2CCLOCK", {V}},
+        {"I2CCOUNT", {V}},
+        {"POKECODE", {"C"}},
+        {"ONINT", {"L", "L"}},
+        {"ONDEBUG", {"L"}},
+        {"ICALL", {"L"}},
+        {"DCALL", {"L"}},
+        {"RESUME", {"L"}},
+    };
+    for (const auto& [name, signature] : commands) t.push_back(Command(name, signature));
+
+    // Serial and formatted output steps; a name may take several operand lists.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> serial = {
+        {"SERPIN", {V}},           {"SERMODE", {V}},          {"SERTIME", {V}},
+        {"SERINQ", {V, "L"}},      {"SERINQ", {V, "L", "L"}}, {"SERINQD", {V, "L"}},
+        {"SERINQD", {V, "L", "L"}}, {"SERIN", {O}},           {"SERIN", {O, "L"}},
+        {"SERIND", {O}},           {"SERIND", {O, "L"}},      {"SEROUT", {V}},
+        {"SEROUT", {V, "L"}},      {"SEROUTD", {V}},          {"SEROUTD", {V, "L"}},
+    };
+    for (const auto& [name, signature] : serial) t.push_back(Command(name, signature));
+    for (const char* cmd : {"DEBUG", "HSEROUT", "HSEROUT2", "LCDOUT"}) {
+        const std::string c = cmd;
+        for (const char* step : {"", "COUNT", "NUM", "SNUM", "D", "REP"}) t.push_back(Command(c + step, {V}));
+        for (const char* format :
+             {"DEC", "SDEC", "IDEC", "ISDEC", "HEX", "SHEX", "IHEX", "ISHEX", "BIN", "SBIN", "IBIN", "ISBIN"})
+            t.push_back(Command(c + format, {}));
+    }
+
+    // I2C transfers take the no-acknowledge label as an optional last operand.
+    const std::vector<std::pair<const char*, std::string>> i2c = {
+        {"I2CREAD", O},    {"I2CWRITE", V},    {"I2CREADS", O},    {"I2CWRITES", V},
+        {"I2CREADSTR", O}, {"I2CWRITESTR", O}, {"I2CREADSTRS", O}, {"I2CWRITESTRS", O},
+    };
+    for (const auto& [name, kinds] : i2c) {
+        // Written interleaved: each item kind without, then with, the label.
+        for (char k : kinds) {
+            t.push_back(Command(name, {std::string(1, k)}));
+            t.push_back(Command(name, {std::string(1, k), "L"}));
+        }
+    }
+}
+
+// Names of the compiler's tables that the first version of the table lacked: array element
+// access, the remaining commands, and the steps of the formatted input and output commands.
+void AddRemainingNames(std::vector<MacroFamily>& t) {
+    const std::string V = kValue, O = kDest;
+    // AIN value, array, index stores an element; AOUT array, index, destination loads one.
+    t.push_back(Command("AIN", {V, O, V}));
+    t.push_back(Command("AOUT", {O, V, O}));
+    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
+        {"LCDIN", {O}},
+        {"LCDINA", {V}},
+        {"USBIN", {V, O, O, "L"}},
+        {"USBOUT", {V, O, V, "L"}},
+        {"XDPIN", {V}},
+        {"XZPIN", {V}},
+        {"XINTIME", {V}},
+        {"XIN", {O}},
+        {"XIN", {O, "L"}},
+        {"XOUTHOUSE", {V}},
+        {"XOUTKEY", {V}},
+        {"XOUT", {V}},
+        {"OWPIN", {V}},
+        {"OWMODE", {V}},
+        {"OWMODE", {V, "L"}},
+        {"OWCOUNT", {V}},
+        {"OWIN", {O}},
+        {"OWIND", {O}},
+        {"OWINCHAR", {V}},
+        {"OWOUT", {V}},
+        {"OWOUTD", {V}},
+        {"OWOUTCHAR", {V}},
+        {"OWEND", {}},
+        {"OWEND", {"L"}},
+        {"SEROUT2", {V}},
+        {"SEROUT2", {V, "L"}},
+    };
+    for (const auto& [name, signature] : commands) t.push_back(Command(name, signature));
+    // Input commands: the item's destination, then the command's label and the timeout label
+    // when the statement gives them.
+    for (const char* cmd : {"DEBUGIN", "HSERIN", "HSERIN2", "SERIN2"}) {
+        t.push_back(Command(cmd, {O}));
+        t.push_back(Command(cmd, {O, "L"}));
+        t.push_back(Command(cmd, {O, "L", "L"}));
+    }
+    // One-operand steps: pins, modes, counts, terminators, timeouts, number loads.
+    for (const char* step :
+         {"DEBUGINTIME", "DEBUGINCOUNT", "DEBUGINCHAR", "HSERINTIME", "HSERINCOUNT", "HSERINNUM",
+          "HSERINCHAR", "HSEROUTCHAR", "HSEROUTPACE", "HSEROUTTIME", "HSERIN2TIME", "HSERIN2COUNT",
+          "HSERIN2NUM", "HSERIN2CHAR", "HSEROUT2CHAR", "HSEROUT2PACE", "HSEROUT2TIME", "SERIN2COUNT",
+          "SERIN2DPIN", "SERIN2FPIN", "SERIN2MODE", "SERIN2NUM", "SERIN2CHAR", "SERIN2TIME",
+          "SEROUT2CHAR", "SEROUT2COUNT", "SEROUT2DPIN", "SEROUT2FPIN", "SEROUT2MODE", "SEROUT2NUM",
+          "SEROUT2SNUM", "SEROUT2PACE", "SEROUT2TIME"})
+        t.push_back(Command(step, {V}));
+    t.push_back(Command("DEBUGIND", {O}));
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+std::vector<Operand> Operands(Naming naming, const std::string& kinds) {
+    std::vector<Operand> ops;
+    int labels = 0;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const char k = kinds[i];
+        if (k == 'L') {
+            ++labels;
+            ops.push_back(LabelOperand(naming == Naming::Command && labels > 1 ? std::to_string(labels) : ""));
+            continue;
+        }
+        switch (naming) {
+            case Naming::Operator:
+                ops.push_back(MakeOperand(k, i + 1 < kinds.size() ? "in" + std::to_string(i + 1) : "out"));
+                break;
+            case Naming::Move:
+                ops.push_back(MakeOperand(k, i == 0 ? "in" : "out"));
+                break;
+            case Naming::Command:
+                ops.push_back(MakeOperand(k, "in" + std::to_string(i + 1)));
+                break;
+        }
+    }
+    return ops;
+}
+
+std::string Block(const std::string& name, const std::vector<Operand>& ops, const Lines& body,
+                  const std::vector<std::string>& used) {
+    std::string params;
+    for (const Operand& op : ops)
+        for (const std::string& p : op.params) params += (params.empty() ? "" : ", ") + p;
+    std::string text = name + "\tmacro" + (ops.empty() ? "" : "\t" + params) + "\n";
+    for (const std::string& line : body) text += line + "\n";
+    text += "\tendm\n";
+    for (const std::string& u : used) text += u + " = 1\n";
+    text += "ENDMOD\n";
+    return text;
+}
+
+// Every combination of one letter from each kind set, the last position varying fastest.
+std::vector<std::string> KindCombinations(const std::vector<std::string>& signature) {
+    std::vector<std::string> combos = {""};
+    for (const std::string& set : signature) {
+        std::vector<std::string> next;
+        for (const std::string& prefix : combos)
+            for (char k : set) next.push_back(prefix + k);
+        combos = std::move(next);
+    }
+    return combos;
+}
+
+std::string FamilyBlocks(const MacroFamily& f) {
+    std::string text;
+    for (const std::string& kinds : KindCombinations(f.signature)) {
+        const std::string name = f.name + "?" + kinds;
+        const std::vector<Operand> ops = Operands(f.naming, kinds);
+        Lines body;
+        if (f.gen && f.gen(ops, body)) {
+            if (f.backToBank0) body.push_back("\tQL?B0");
+            text += Block(name, ops, body, f.used);
+        } else {
+            text += Block(name, ops, {"\terror\t\"macro " + name + " not implemented by the library yet\""}, {});
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<MacroFamily> MacroTable() {
+    std::vector<MacroFamily> t;
+    // Control flow.
+    t.push_back(Fixed("LABEL", {"L"}, {"Label"}));
+    t.push_back(Fixed("GOTO", {"L"}, {"\tQL?GOTO\tLabel"}));
+    t.push_back(Fixed("GOSUB", {"L"}, {"\tQL?CALL\tLabel"}));
+    t.push_back(Fixed("RETURN", {}, {"\treturn"}));
+    t.push_back(Fixed("END", {}, {"\tQL?GOTO\tQLX_END"}, {"QLX_END_USED"}));
+    t.push_back(Fixed("STOP", {}, {"\tQL?GOTO\tQLX_STOP"}, {"QLX_STOP_USED"}));
+
+    // Assignments.
+    MacroFamily move;
+    move.name = "MOVE";
+    move.signature = {kValue, kDest};
+    move.naming = Naming::Move;
+    move.gen = [](const std::vector<Operand>& o, Lines& out) {
+        GenMove(o[0], o[1], out);
+        return true;
+    };
+    t.push_back(move);
+
+    AddOperators(t);
+    AddPinsAndTiming(t);
+
+    // Calls of assembler routines and inline assembler blocks: the routine and the block must
+    // leave bank 0 selected, as the macros do.
+    t.push_back(Fixed("CALL", {"L"}, {"\tQL?CALL\tLabel"}));
+    t.push_back(Fixed("ASM", {}, {"; inline assembler follows; bank 0 is selected"}));
+    t.push_back(Fixed("ENDASM", {}, {"; inline assembler ends; it must leave bank 0 selected"}));
+
+    AddUnimplementedCommands(t);
+    AddRemainingNames(t);
+    return t;
+}
+
+std::string MacroFileText() {
+    std::string text =
+        "; QLX14.MAC: macro file of QLX for 14-bit PIC parts (16F84A, 16F628A, 16F877A, ...).\n"
+        "; Written by the build (tools/genmac) from its table; change the generator, not this file.\n"
+        "; Each block runs from the line naming a macro to its ENDMOD line; the compiler copies\n"
+        "; the blocks of the macros a program uses. NAME_USED lines select library routines.\n"
+        "; Between two macros the bank is 0; every macro leaves it so.\n\n";
+    for (const MacroFamily& f : MacroTable()) text += FamilyBlocks(f);
+    return text;
+}
+
+}  // namespace genmac

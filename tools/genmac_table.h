@@ -1,0 +1,39 @@
+// genmac_table.h: the macro file generator's table: every operation and command name the
+// compiler can write, the operand kinds each operand position takes, and what a block does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/genmac_code.h"
+
+namespace genmac {
+
+// How the parameters of a block are named: operators have in1, in2, ... and out; moves in and
+// out; commands in1, in2, ... in source order. Labels are Label, and for commands with several
+// labels Label2, Label3, ...
+enum class Naming { Operator, Move, Command };
+
+// The code of one block from its operands; false when these operand kinds are not implemented
+// (the block then stops the assembly).
+using Generator = std::function<bool(const std::vector<Operand>&, Lines&)>;
+
+// A family of macro names: one name with one kind set per operand position. Every combination
+// of kinds gets its own block, name + "?" + one letter per operand.
+struct MacroFamily {
+    std::string name;
+    std::vector<std::string> signature;
+    Naming naming = Naming::Command;
+    Generator gen;                  // empty: not implemented by the library yet
+    std::vector<std::string> used;  // NAME_USED marks written after the endm
+    bool backToBank0 = true;        // ends with QL?B0
+};
+
+// The whole table, in the order the blocks are written.
+std::vector<MacroFamily> MacroTable();
+
+// The text of the macro file: its header comment and one block per macro name.
+std::string MacroFileText();
+
+}  // namespace genmac
