@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Developer entry points: installs the build tools when missing, builds QLX, compiles and runs an
-# example program, or runs the whole test suite. Usage: tools/dev.sh example [FILE.bas] | test
+# example program, or runs the whole test suite (also under AddressSanitizer and
+# UndefinedBehaviorSanitizer). Usage: tools/dev.sh example [FILE.bas] | test | sanitize
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${QLX_BUILD_DIR:-$top/build}
@@ -46,8 +47,15 @@ test)
     build
     ctest --test-dir "$build_dir" -j"$jobs" --output-on-failure
     ;;
+sanitize)
+    install_missing
+    build_dir=${QLX_SANITIZE_BUILD_DIR:-$top/build-sanitize}
+    cmake -S "$top" -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQLX_SANITIZE=ON >/dev/null
+    cmake --build "$build_dir" -j"$jobs"
+    ctest --test-dir "$build_dir" -j"$jobs" --output-on-failure
+    ;;
 *)
-    echo "usage: tools/dev.sh example [FILE.bas] | test" >&2
+    echo "usage: tools/dev.sh example [FILE.bas] | test | sanitize" >&2
     exit 2
     ;;
 esac
