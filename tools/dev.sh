@@ -40,7 +40,7 @@ example)
     cd "$out"
     "$build_dir/qlx" -p16F628A "$src"
     base=$(basename "${src%.*}")
-    echo "Compiled $src into $out/$base.ASM and $out/$base.HEX"
+    echo "Compiled $src into $out/$base.ASM; the assembler wrote $out/$base.hex"
     ;;
 test)
     install_missing
