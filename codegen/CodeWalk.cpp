@@ -2,6 +2,8 @@
 // statement's code; an ASM block is bracketed by the ASM? and ENDASM? macros.
 #include "codegen/CodeWalk.h"
 
+#include <vector>
+
 #include "codegen/Commands.h"
 #include "codegen/ControlFlow.h"
 #include "codegen/Expressions.h"
@@ -15,6 +17,9 @@ namespace {
 void GenAsmBlock(const TreeNode* node) {
     RegisterMacro("ASM?");
     g_writer.Instruction("ASM?");
+    // An @ line's text is the rest of its line: it starts a line of its own, not the macro's
+    // operands. An ASM block's text begins with the end of the ASM line already.
+    if (!node->text.empty() && node->text.front() != '\n') g_writer.LineFeeds(1);
     g_writer.String(node->text);
     RegisterMacro("ENDASM?");
     g_writer.Instruction("ENDASM?");
@@ -27,18 +32,25 @@ void GenLocation(const TreeNode* node) {
 
 }  // namespace
 
+// A program's statements hang from one chain of pairs with as many links as statements (built
+// to the left by the parser, to the right by some builders), so chains are walked in loops:
+// recursing along them would run out of stack on long programs.
 void GenTree(TreeNode* node) {
+    while (node != nullptr && (node->nOp == ST_SEQUENCE || node->nOp == ST_LIST || node->nOp == ST_SOURCELINE)) {
+        if (node->nOp == ST_SOURCELINE) {
+            g_writer.SourceComment(node->pSrc, node->nLine, node->pszFile);
+            node = node->pnLeft;
+            continue;
+        }
+        std::vector<TreeNode*> spine;
+        TreeNode* leftmost = node;
+        for (; leftmost != nullptr && leftmost->nOp == node->nOp; leftmost = leftmost->pnLeft) spine.push_back(leftmost);
+        GenTree(leftmost);
+        for (std::size_t link = spine.size() - 1; link > 0; --link) GenTree(spine[link]->pnRight);
+        node = spine.front()->pnRight;
+    }
     if (node == nullptr) return;
     switch (node->nOp) {
-    case ST_SEQUENCE:
-    case ST_LIST:
-        GenTree(node->pnLeft);
-        GenTree(node->pnRight);
-        return;
-    case ST_SOURCELINE:
-        g_writer.SourceComment(node->pSrc, node->nLine, node->pszFile);
-        GenTree(node->pnLeft);
-        return;
     case ST_ASSIGN:
         SetBuildPosition(node);
         GenAssignment(node);

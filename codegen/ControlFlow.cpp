@@ -2,6 +2,8 @@
 // operand is a label) and GOTO?L jumps, paired through the control stack.
 #include "codegen/ControlFlow.h"
 
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "codegen/Builders.h"
@@ -26,12 +28,18 @@ struct ControlEntry {
 };
 
 int s_labelCounter = 0;
+// Compiler labels whose name the program took for something of its own; a deque keeps the
+// symbols where they are as it grows.
+std::deque<Symbol> s_privateLabels;
+std::unordered_map<int, Symbol*> s_privateByNumber;
 // Entries past the depth limit are reported when pushed and still kept, so that the closing
 // statements pair as written and report nothing further.
 std::vector<ControlEntry> s_stack;
 
 StateReset s_reset([] {
     s_labelCounter = 0;
+    s_privateLabels.clear();
+    s_privateByNumber.clear();
     s_stack.clear();
 });
 
@@ -143,11 +151,26 @@ int NewLabel() { return ++s_labelCounter; }
 std::string LabelName(int label) { return Format("L%05d", label); }
 
 Symbol* CompilerLabelSymbol(int label) {
-    Symbol* sym = g_symbols.FindOrInsert(LabelName(label), LABELNAME);
-    if (sym == nullptr) g_writer.OutOfMemory();
-    // Operand texts leave names beginning with "L0" bare; longer numbers need the flag.
-    if (label > 99999 && sym->nKind == LABELNAME) sym->nFlags |= FLAG_SYSTEM;
-    return sym;
+    const std::string name = LabelName(label);
+    Symbol* sym = g_symbols.Find(name);
+    if (sym == nullptr) {
+        sym = g_symbols.FindOrInsert(name, LABELNAME);
+        if (sym == nullptr) g_writer.OutOfMemory();
+        // The flag, not the name, is what keeps a label bare in operands.
+        sym->nFlags = FLAG_SYSTEM;
+        return sym;
+    }
+    if (sym->nKind == LABELNAME && (sym->nFlags & FLAG_SYSTEM)) return sym;
+    // The program uses the name itself (its own label L00005, say): the compiler's label of
+    // that number gets a symbol of its own, so that neither jumps to the other's place.
+    Symbol*& own = s_privateByNumber[label];
+    if (own == nullptr) {
+        own = &s_privateLabels.emplace_back();
+        own->pszName = name;
+        own->nKind = LABELNAME;
+        own->nFlags = FLAG_SYSTEM;
+    }
+    return own;
 }
 
 TreeNode* MakeCompilerLabelLeaf(int label) { return MakeLabelLeaf(CompilerLabelSymbol(label)); }

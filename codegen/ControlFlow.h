@@ -12,7 +12,9 @@ namespace qlx {
 int NewLabel();
 // "L%05d" of the number.
 std::string LabelName(int label);
-// The label's symbol (LABELNAME), entered when first needed.
+// The label's symbol (LABELNAME with FLAG_SYSTEM), entered when first needed. When the program
+// has a name of its own spelt like the label, the compiler's label gets a symbol outside the
+// table instead.
 Symbol* CompilerLabelSymbol(int label);
 TreeNode* MakeCompilerLabelLeaf(int label);
 // A label-definition node for a compiler label (written without the "_" prefix).

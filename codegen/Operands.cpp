@@ -45,8 +45,9 @@ std::string VariableText(const TreeNode* node) {
 std::string LabelText(const TreeNode* node) {
     const Symbol* sym = node->pSym;
     std::string name = sym ? sym->pszName : std::string();
-    // Compiler labels are "L" and five digits; those made past 99999 carry FLAG_SYSTEM instead.
-    const bool bare = name.rfind("L0", 0) == 0 || (sym && (sym->nFlags & FLAG_SYSTEM));
+    // Compiler labels carry FLAG_SYSTEM. Their name alone ("L" and five digits) cannot tell them:
+    // past 99999 it has six digits, and a program may name a label of its own L00005.
+    const bool bare = sym && (sym->nFlags & FLAG_SYSTEM);
     return bare ? name : "_" + name;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/Builders.h"
+#include "codegen/Commands.h"
 #include "codegen/ControlFlow.h"
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
@@ -86,7 +87,7 @@ std::vector<TreeNode*> CollectItems(TreeNode* list) {
 }
 
 const std::string& CommandName(int cmd) {
-    const Symbol* sym = g_symbols.FindKind(cmd);
+    const Symbol* sym = WordOfKindCached(cmd);
     if (sym == nullptr) g_writer.Fatal("Internal: Locate could not find nCmd = %d", cmd);
     return sym->pszName;
 }

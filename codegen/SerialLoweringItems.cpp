@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/Builders.h"
+#include "codegen/Commands.h"
 #include "codegen/SerialLowering.h"
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
@@ -18,7 +19,7 @@ namespace {
 bool InPassOne() { return g_ctx.nPass == 0; }
 
 Symbol* WordOfKind(int kind) {
-    Symbol* sym = g_symbols.FindKind(kind);
+    Symbol* sym = WordOfKindCached(kind);
     if (sym == nullptr) g_writer.Fatal("Internal: Locate could not find nCmd = %d", kind);
     return sym;
 }

@@ -72,6 +72,29 @@ int TypeOperator(TreeNode* node, int direct) {
     return node->nTemp;
 }
 
+// Chains of pairs are as long as the program, so they are walked in loops, not recursively.
+// Each statement of a sequence starts from the temporaries in use where the sequence began.
+int TypeChain(TreeNode* node) {
+    int highest = 0;
+    while (node != nullptr && (node->nOp == ST_SEQUENCE || node->nOp == ST_LIST || node->nOp == ST_SOURCELINE)) {
+        const int saved = s_current;
+        const int kind = node->nOp;
+        std::vector<TreeNode*> spine;
+        TreeNode* leftmost = node;
+        for (; leftmost != nullptr && leftmost->nOp == kind; leftmost = leftmost->pnLeft) spine.push_back(leftmost);
+        highest = std::max(highest, TypeTree(leftmost, 0));
+        for (std::size_t link = spine.size(); link-- > 0;) {
+            if (kind == ST_SEQUENCE) {
+                s_current = saved;
+                spine[link]->nTemp = 0;
+            }
+            if (link > 0) highest = std::max(highest, TypeTree(spine[link]->pnRight, 0));
+        }
+        node = spine.front()->pnRight;
+    }
+    return std::max(highest, TypeTree(node, 0));
+}
+
 }  // namespace
 
 int NewTemp() {
@@ -84,20 +107,10 @@ int TypeTree(TreeNode* node, int direct) {
     if (node == nullptr) return 0;
     if (node->nOp >= kFirstBadNodeKind) g_writer.Fatal("Internal: Bad parse tree nOp value.");
     switch (node->nOp) {
-    case ST_SEQUENCE: {
-        const int saved = s_current;
-        const int left = TypeTree(node->pnLeft, 0);
-        s_current = saved;
-        const int right = TypeTree(node->pnRight, 0);
-        node->nTemp = 0;
-        return std::max(left, right);
-    }
+    case ST_SEQUENCE:
     case ST_LIST:
-    case ST_SOURCELINE: {
-        const int left = TypeTree(node->pnLeft, 0);
-        const int right = TypeTree(node->pnRight, 0);
-        return std::max(left, right);
-    }
+    case ST_SOURCELINE:
+        return TypeChain(node);
     case ST_ASSIGN:
         return TypeAssignment(node);
     case ST_IF:

@@ -152,7 +152,14 @@ void WriteOutputHeader() {
     g_writer.LineFeeds(1);
 }
 
+// LIST ON and LIST OFF switch the source comments from their statement on, in each pass: every
+// pass and Code Gen start with the setting the command line gave.
+void RestoreSourceComments(uint16_t commandLine) {
+    g_ctx.wFlags = static_cast<uint16_t>((g_ctx.wFlags & ~FLAG_SOURCE_COMMENTS) | commandLine);
+}
+
 void RunPasses() {
+    const uint16_t sourceComments = g_ctx.wFlags & FLAG_SOURCE_COMMENTS;
     if (Verbose()) g_writer.ConsolePrint("Pass %d: ", 1);
     g_ctx.bFirstLine = true;
     runParse(g_ctx);
@@ -164,6 +171,7 @@ void RunPasses() {
         g_writer.ConsolePrint("Pass %d: ", 2);
     }
     g_ctx.bFirstLine = true;
+    RestoreSourceComments(sourceComments);
     runParse(g_ctx);
 
     WriteOutputHeader();
@@ -172,6 +180,7 @@ void RunPasses() {
         g_writer.ConsolePrint("\n");
         g_writer.ConsolePrint("Code Gen: ");
     }
+    RestoreSourceComments(sourceComments);
     int codeGen = RunCodeGen();
     if (codeGen == 0) {
         g_writer.LineFeeds(1);

@@ -14,9 +14,11 @@ namespace qlx {
 int runParse(CompileContext& ctx);
 
 // Runs a nested parse over the file `name` (resolved along the include directories). When
-// the file cannot be opened, warns "Unable to open INCLUDE file %s." and returns 1.
-// `beforeRun` runs once the file is open, just before the nested parse (the INCLUDE action
-// uses it to set the current program tree aside). Returns 0 after a nested run.
+// the file cannot be opened, warns "Unable to open INCLUDE file %s." and returns 1. A file
+// whose parse is already open around this one (an include cycle) is refused with an error at
+// `line` (given in Pass 2) and 2 is returned. `beforeRun` runs once the file is open, just
+// before the nested parse (the INCLUDE action uses it to set the current program tree aside).
+// Returns 0 after a nested run.
 int IncludeSource(const std::string& name, int line, const std::function<void()>& beforeRun = {});
 
 }  // namespace qlx

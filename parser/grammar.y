@@ -30,11 +30,18 @@ struct NoLocation {};
 }
 
 %code {
+#include <memory>
+#include <string>
+
+#include "codegen/Builders.h"
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
 #include "parser/ActionSupport.h"
+#include "parser/Actions.h"
 #include "parser/Parser.h"
 #include "parser/ParserProbes.h"
+#include "symbols/DataDeclarations.h"
+#include "symbols/Declarations.h"
 #include "symbols/Symbol.h"
 
 /* The stacks have a fixed size and never grow: when the last slot is filled the engine offers
@@ -76,12 +83,10 @@ bool BeforeReduction(const SourceScanner& scanner, RunState& run, int rule, int&
 /* The reductions that read raw source text run the probe before anything else. */
 #define QLX_RAW_TEXT(rule) qlx::parser::RunRawTextProbe(rule, scanner, QLX_LOOKAHEAD_HELD)
 
-using qlx::g_ctx;
-using qlx::g_writer;
-using qlx::parser::EmptyStatement;
-using qlx::parser::ErrorAtLine;
-using qlx::parser::StatementError;
-using qlx::parser::ZeroOperand;
+/* The actions name the builders, node kinds, symbol flags and declaration functions of the
+   compiler without qualification. */
+using namespace qlx;
+using namespace qlx::parser;
 }
 
 /* Single characters are their own tokens; the newline ends a statement. */
@@ -167,13 +172,15 @@ using qlx::parser::ZeroOperand;
 /* ---- Program structure ------------------------------------------------------------------- */
 
 program
-    : lines                                             /* 3 */
+    : lines                                             /* 3 */ { FinishProgram($1.node); }
     | error                                             /* 4 */ { YYABORT; }
     ;
 
 lines
     : lines statement eol                               /* 474 */
+        { $$.node = AppendStatement($1.node, $2.node); }
     | statement eol                                     /* 476 */
+        { $$.node = AppendStatement(nullptr, $1.node); }
     ;
 
 eol
@@ -189,55 +196,86 @@ statement
             $$.node = EmptyStatement();
         }
     | endasm_stmt                                       /* 441 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | at_line                                           /* 442 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | include_stmt                                      /* 443 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | enable_disable                                    /* 444 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | unsupported_stmt                                  /* 445 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | library_stmt                                      /* 448 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | rem_stmt                                          /* 449 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | symbol_decl                                       /* 450 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | con_decl                                          /* 451 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | define_stmt                                       /* 452 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | bank_decl                                         /* 453 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | eeprom_stmt                                       /* 454 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | data_stmt                                         /* 455 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | on_debug                                          /* 456 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | on_interrupt                                      /* 457 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | new_label                                         /* 458 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | label_stmt                                        /* 459 */
+        { $$.node = DirectiveStatement(scanner, $1.node); }
     | end_select                                        /* 460 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | case_else                                         /* 461 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | case_stmt                                         /* 462 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | select_case                                       /* 463 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | endif_stmt                                        /* 464 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | else_stmt                                         /* 465 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | if_stmt                                           /* 466 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | next_stmt                                         /* 467 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | for_stmt                                          /* 468 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | loop_stmt                                         /* 469 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | asm_stmt                                          /* 470 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
     | command                                           /* 471 */
-    | list_stmt                                         /* 472 */
-    | var_decl                                          /* 473 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
+    | list_stmt                                         /* 472 */ { $$.node = $1.node; }
+    | var_decl                                          /* 473 */ { $$.node = $1.node; }
     ;
 
 /* ---- Labels, jumps and interrupts -------------------------------------------------------- */
 
 new_label
     : NEWNAME                                           /* 6 */
+        { $$.node = NewLabelStatement($1.sym); }
     ;
 
 label_stmt
     : label_ref                                         /* 439 */
+        { $$.node = LabelStatement(scanner, $1.node); }
     ;
 
 label_ref
-    : LABELNAME                                         /* 149 */
+    : LABELNAME                                         /* 149 */ { $$.node = LabelLeaf($1.sym); }
     ;
 
 label_arg
     : %empty                                            /* 64 */ { $$.node = nullptr; }
-    | NEWNAME                                           /* 221 */
+    | NEWNAME                                           /* 221 */ { $$.node = nullptr; }
     | label_ref                                         /* 222 */
     ;
 
@@ -248,35 +286,46 @@ label_list
 
 jump_stmt
     : GOSUB NEWNAME                                     /* 397 */
+        { $$.node = UndefinedLabel(scanner, $2.sym); }
     | GOTO NEWNAME                                      /* 398 */
+        { $$.node = UndefinedLabel(scanner, $2.sym); }
     | GOSUB label_ref                                   /* 399 */
+        { $$.node = BuildCommand(TOK_GOSUB, {$2.node}); }
     | GOTO label_ref                                    /* 400 */
+        { $$.node = BuildCommand(TOK_GOTO, {$2.node}); }
     | CALL NEWNAME                                      /* 401 */
+        { $$.node = CallExternal($2.sym); }
     | CALL label_ref                                    /* 402 */
+        { $$.node = BuildCommand(TOK_CALL, {$2.node}); }
     ;
 
 branch_stmt
     : BRANCHL arg ',' open_list label_list close_list   /* 377 */
+        { $$.node = CommandNotBuilt(scanner, TOK_BRANCHL); }
     | BRANCH arg ',' open_list label_list close_list    /* 378 */
+        { $$.node = CommandNotBuilt(scanner, TOK_BRANCH); }
     ;
 
 on_interrupt
     : ON INTERRUPT GOTO NEWNAME                         /* 395 */
+        { $$.node = UndefinedLabel(scanner, $4.sym); }
     | ON INTERRUPT GOTO label_ref                       /* 396 */
+        { $$.node = OnInterrupt($4.node); }
     ;
 
 on_debug
     : ON DEBUG GOTO NEWNAME                             /* 393 */
-    | ON DEBUG GOTO label_ref                           /* 394 */
+        { $$.node = UndefinedLabel(scanner, $4.sym); }
+    | ON DEBUG GOTO label_ref                           /* 394 */ { $$.node = OnDebug($4.node); }
     ;
 
 enable_disable
-    : ENABLE                                            /* 62 */
-    | DISABLE                                           /* 63 */
-    | DISABLE DEBUG                                     /* 228 */
-    | DISABLE INTERRUPT                                 /* 229 */
-    | ENABLE DEBUG                                      /* 230 */
-    | ENABLE INTERRUPT                                  /* 231 */
+    : ENABLE                                            /* 62 */ { $$.node = EnableAll(); }
+    | DISABLE                                           /* 63 */ { $$.node = DisableAll(); }
+    | DISABLE DEBUG                                     /* 228 */ { $$.node = DisableDebug(); }
+    | DISABLE INTERRUPT                                 /* 229 */ { $$.node = DisableInterrupt(); }
+    | ENABLE DEBUG                                      /* 230 */ { $$.node = EnableDebug(); }
+    | ENABLE INTERRUPT                                  /* 231 */ { $$.node = EnableInterrupt(); }
     ;
 
 /* ---- Control flow ------------------------------------------------------------------------ */
@@ -289,29 +338,37 @@ then_mark
 
 if_stmt
     : IF arg THEN then_cmds                             /* 14 */
+        { $$.node = IfThen($2.node, $4.node); }
     | IF arg                                            /* 15 */
+        { $$.node = IfWithoutThen(scanner); }
     | IF arg THEN NEWNAME                               /* 391 */
+        { $$.node = UndefinedLabel(scanner, $4.sym); }
     | IF arg THEN label_ref                             /* 392 */
+        { $$.node = IfThenLabel($2.node, $4.node); }
     ;
 
 then_cmds
     : %empty                                            /* 55 */ { $$.node = nullptr; }
     | then_cmds then_mark ':' command                   /* 286 */
+        { $$.node = Sequence($1.node, $4.node); }
     | command                                           /* 287 */
     ;
 
 else_stmt
-    : ELSE                                              /* 390 */
+    : ELSE                                              /* 390 */ { $$.node = PlainNode(ST_ELSE); }
     ;
 
 endif_stmt
-    : ENDIF                                             /* 389 */
+    : ENDIF                                             /* 389 */ { $$.node = PlainNode(ST_ENDIF); }
     ;
 
 for_stmt
     : FOR assignment TO arg                             /* 16 */
+        { $$.node = BuildFor(ST_FOR, $2.node, $4.node, nullptr, 0); }
     | FOR assignment TO arg STEP step_mark '-' arg      /* 383 */
+        { $$.node = BuildFor(ST_FOR, $2.node, $4.node, $8.node, '-'); }
     | FOR assignment TO arg STEP arg                    /* 384 */
+        { $$.node = BuildFor(ST_FOR, $2.node, $4.node, $6.node, 0); }
     ;
 
 step_mark
@@ -320,43 +377,54 @@ step_mark
 
 next_stmt
     : NEXT                                              /* 17 */
+        { $$.node = NextStatement(nullptr); }
     | NEXT var_ref                                      /* 382 */
+        { $$.node = NextStatement($2.node); }
     ;
 
 loop_stmt
     : REPEAT                                            /* 385 */
+        { $$.node = PlainNode(ST_REPEAT); }
     | UNTIL arg                                         /* 386 */
-    | WEND                                              /* 387 */
+        { $$.node = BuildCondition(ST_UNTIL, $2.node); }
+    | WEND                                              /* 387 */ { $$.node = PlainNode(ST_WEND); }
     | WHILE arg                                         /* 388 */
+        { $$.node = BuildCondition(ST_WHILE, $2.node); }
     ;
 
 select_case
-    : SELECT CASE arg                                   /* 381 */
+    : SELECT CASE arg                                   /* 381 */ { $$.node = SelectCase($3.node); }
     ;
 
 case_stmt
     : CASE case_items                                   /* 18 */
+        { $$.node = CaseStatement(scanner, $2.node); }
     ;
 
 case_items
     : %empty                                            /* 71 */ { $$.node = nullptr; }
     | case_items ',' arg                                /* 194 */
+        { $$.node = CaseItems($1.node, $3.node); }
     | arg                                               /* 195 */
     ;
 
 case_else
     : CASE ELSE                                         /* 380 */
+        { $$.node = PlainNode(ST_CASEELSE); }
     ;
 
 end_select
     : END SELECT                                        /* 379 */
+        { $$.node = PlainNode(ST_ENDSELECT); }
     ;
 
 /* ---- Assignment -------------------------------------------------------------------------- */
 
 assignment
     : CONNAME '=' arg                                   /* 403 */
+        { $$.node = ConstantAssignment(scanner); }
     | var_ref '=' arg                                   /* 404 */
+        { $$.node = Assignment($1.node, $3.node); }
     ;
 
 let_stmt
@@ -367,11 +435,20 @@ let_stmt
 
 var_decl
     : var_ref VAR var_ref system_opt                    /* 433 */
+        { AliasStatement(SiteOf(scanner), $1.node, $3.node, $4.n != 0); $$.node = Declared(); }
     | NEWNAME VAR var_ref system_opt                    /* 434 */
+        { DeclareAliasName(SiteOf(scanner), $1.sym); $$.node = Declared(); }
     | var_ref VAR type EXT                              /* 435 */
+        { RepeatVariable(SiteOf(scanner)); $$.node = Declared(); }
     | NEWNAME VAR type EXT                              /* 436 */
+        { DeclareExternalVariable(SiteOf(scanner), $1.sym, $3.n); $$.node = Declared(); }
     | var_ref VAR type array_size_opt placement_opt system_opt    /* 437 */
+        { RepeatVariable(SiteOf(scanner)); $$.node = Declared(); }
     | NEWNAME VAR type array_size_opt placement_opt system_opt    /* 438 */
+        {
+            DeclareVariable(SiteOf(scanner), $1.sym, $3.n, $4.n, $5.n, $6.n != 0);
+            $$.node = Declared();
+        }
     ;
 
 type
@@ -380,14 +457,15 @@ type
             StatementError(scanner, "Bad data type.");
             $$.n = qlx::TYPE_BYTE;
         }
-    | BIT                                               /* 131 */
-    | BYTE                                              /* 132 */
-    | WORD                                              /* 133 */
+    | BIT                                               /* 131 */ { $$.n = TYPE_BIT; }
+    | BYTE                                              /* 132 */ { $$.n = TYPE_BYTE; }
+    | WORD                                              /* 133 */ { $$.n = TYPE_WORD; }
     ;
 
 array_size_opt
     : %empty                                            /* 118 */ { $$.n = 0; }
     | open_index const_expr close_index                 /* 139 */
+        { $$.n = Dimension(scanner, $1.n, $2.node, $3.n); }
     ;
 
 placement_opt
@@ -398,23 +476,44 @@ placement_opt
             $$.n = 0;
         }
     | placement                                         /* 137 */
+        { $$.n = CheckedPlacement(SiteOf(scanner), $1.n); }
     ;
 
 placement
     : const_expr                                        /* 134 */
+        { $$.n = kPlaceAddress | ValueOf($1.node); }
     | BANK                                              /* 135 */
+        { $$.n = kPlaceBank | BankNumber($1.sym); }
     ;
 
 system_opt
     : %empty                                            /* 119 */ { $$.n = 0; }
-    | SYSTEM                                            /* 138 */
+    | SYSTEM                                            /* 138 */ { $$.n = 1; }
     ;
 
 con_decl
     : CONNAME CON EXT                                   /* 408 */
+        {
+            ConstantStatement(SiteOf(scanner), $1.sym, true, 0, kExternalConstantFlags);
+            $$.node = Declared();
+        }
     | CONNAME CON const_expr con_system_opt             /* 409 */
+        {
+            ConstantStatement(SiteOf(scanner), $1.sym, true, ValueOf($3.node),
+                              kConstantFlags | ($4.n ? FLAG_SYSTEM : 0));
+            $$.node = Declared();
+        }
     | NEWNAME CON EXT                                   /* 410 */
+        {
+            ConstantStatement(SiteOf(scanner), $1.sym, false, 0, kExternalConstantFlags);
+            $$.node = Declared();
+        }
     | NEWNAME CON const_expr con_system_opt             /* 411 */
+        {
+            ConstantStatement(SiteOf(scanner), $1.sym, false, ValueOf($3.node),
+                              kConstantFlags | ($4.n ? FLAG_SYSTEM : 0));
+            $$.node = Declared();
+        }
     ;
 
 con_system_opt
@@ -424,20 +523,26 @@ con_system_opt
             StatementError(scanner, "Bad constant predicut.");
             $$.n = 0;
         }
-    | SYSTEM                                            /* 407 */
+    | SYSTEM                                            /* 407 */ { $$.n = 1; }
     ;
 
 symbol_decl
     : SYMBOL SYMNAME '=' const_expr                     /* 412 */
+        { SymbolConstant(SiteOf(scanner), $2.sym, true, ValueOf($4.node)); $$.node = Declared(); }
     | SYMBOL var_ref '=' var_ref                        /* 413 */
+        { SymbolAlias(SiteOf(scanner), $2.node, $4.node); $$.node = Declared(); }
     | SYMBOL NEWNAME '=' const_expr                     /* 414 */
+        { SymbolConstant(SiteOf(scanner), $2.sym, false, ValueOf($4.node)); $$.node = Declared(); }
     | SYMBOL NEWNAME '=' var_ref                        /* 415 */
+        { DeclareSymbolAliasName(SiteOf(scanner), $2.sym); $$.node = Declared(); }
     ;
 
 /* The DEFINE body is raw text read by the action: reduced without a lookahead. */
 define_stmt
-    : DEFINE DEFNAME                                    /* 416 */ { QLX_RAW_TEXT(416); }
-    | DEFINE NEWNAME                                    /* 417 */ { QLX_RAW_TEXT(417); }
+    : DEFINE DEFNAME                                    /* 416 */
+        { QLX_RAW_TEXT(416); $$.node = DefineDirective(scanner, $2.sym, true); }
+    | DEFINE NEWNAME                                    /* 417 */
+        { QLX_RAW_TEXT(417); $$.node = DefineDirective(scanner, $2.sym, false); }
     ;
 
 bank_decl
@@ -447,6 +552,10 @@ bank_decl
             $$.node = EmptyStatement();
         }
     | placement const_expr ',' const_expr               /* 419 */
+        {
+            BankStatement(SiteOf(scanner), $1.n, ValueOf($2.node), ValueOf($4.node));
+            $$.node = Declared();
+        }
     ;
 
 eeprom_stmt
@@ -456,32 +565,49 @@ eeprom_stmt
             $$.node = EmptyStatement();
         }
     | EEPROM const_expr ',' const_expr                  /* 430 */
+        {
+            EepromRangeStatement(SiteOf(scanner), ValueOf($2.node), ValueOf($4.node));
+            $$.node = Declared();
+        }
     | EEPROM const_expr ',' open_list lookup_items close_list     /* 431 */
+        { $$.node = EepromList(scanner, $2.node, $5.node); }
     | EEPROM open_list lookup_items close_list          /* 432 */
+        { $$.node = EepromList(scanner, nullptr, $3.node); }
     ;
 
 data_stmt
     : DATA data_items                                   /* 8 */
+        { $$.node = DataStatement(scanner, $2.node); }
     | data_label_ref DATA data_items                    /* 9 */
+        { $$.node = LabelledData(scanner, $1.node, $3.node); }
     | NEWNAME DATA data_items                           /* 10 */
+        { $$.node = NewDataLabel(scanner, $1.sym); }
     ;
 
 data_items
     : data_items ',' data_item                          /* 428 */
+        { $$.node = DataItems(scanner, $1.node, $3.node); }
     | data_item                                         /* 429 */
     ;
 
 data_item
     : %empty                                            /* 11 */ { $$.node = nullptr; }
     | const_expr                                        /* 12 */
+        { $$.node = DataValue(scanner, TYPE_BYTE, $1.node); }
     | type DATALABEL                                    /* 420 */
+        { $$.node = DataLabelValue(scanner, $1.n, $2.sym); }
     | type open_index const_expr close_index            /* 421 */
+        { $$.node = DataReserve(scanner, $1.n, $2.n, $3.node, $4.n); }
     | type const_expr                                   /* 422 */
+        { $$.node = DataValue(scanner, $1.n, $2.node); }
     | const_expr open_index const_expr close_index      /* 423 */
+        { $$.node = DataRepeat(scanner, $1.node, $2.n, $3.node, $4.n); }
     | open_index const_expr close_index                 /* 424 */
-    | '@' const_expr                                    /* 425 */
+        { $$.node = DataReserve(scanner, TYPE_BYTE, $1.n, $2.node, $3.n); }
+    | '@' const_expr                                    /* 425 */ { $$.node = DataLocation($2.node); }
     | DATALABEL                                         /* 426 */
-    | string                                            /* 427 */
+        { $$.node = DataLabelValue(scanner, TYPE_BYTE, $1.sym); }
+    | string                                            /* 427 */ { $$.node = DataString($1.node); }
     ;
 
 /* ---- Source handling and directives ------------------------------------------------------ */
@@ -492,25 +618,29 @@ include_stmt
     : INCLUDE STRING                                    /* 126 */
         {
             QLX_RAW_TEXT(126);
-            delete $2.str;
-            $$.node = nullptr;
+            std::unique_ptr<std::string> name($2.str);
+            $$.node = IncludeStatement(scanner, *name);
         }
     ;
 
 asm_stmt
-    : ASM                                               /* 129 */ { QLX_RAW_TEXT(129); }
+    : ASM                                               /* 129 */
+        { QLX_RAW_TEXT(129); $$.node = AsmStatement(scanner); }
     ;
 
 endasm_stmt
     : ENDASM                                            /* 128 */
+        { $$.node = EndAsmAlone(scanner); }
     ;
 
 at_line
-    : '@'                                               /* 127 */ { QLX_RAW_TEXT(127); }
+    : '@'                                               /* 127 */
+        { QLX_RAW_TEXT(127); $$.node = AtLine(scanner); }
     ;
 
 rem_stmt
-    : REM                                               /* 232 */ { QLX_RAW_TEXT(232); }
+    : REM                                               /* 232 */
+        { QLX_RAW_TEXT(232); $$.node = RemStatement(scanner); }
     ;
 
 library_stmt
@@ -521,8 +651,8 @@ library_stmt
         }
     | LIBRARY STRING                                    /* 224 */
         {
-            delete $2.str;
-            $$.node = nullptr;
+            std::unique_ptr<std::string> name($2.str);
+            $$.node = LibraryStatement(scanner, *name);
         }
     ;
 
@@ -532,12 +662,13 @@ list_stmt
             StatementError(scanner, "Bad parameter to LIST command.");
             $$.node = nullptr;
         }
-    | LIST OFF                                          /* 226 */
-    | LIST ON                                           /* 227 */
+    | LIST OFF                                          /* 226 */ { $$.node = ListSwitch(false); }
+    | LIST ON                                           /* 227 */ { $$.node = ListSwitch(true); }
     ;
 
 unsupported_stmt
     : unsupported_kw item_list                          /* 121 */
+        { $$.node = UnsupportedCommand(scanner, $1.n); }
     ;
 
 unsupported_kw
@@ -555,10 +686,15 @@ unsupported_kw
 
 command
     : RESUME                                            /* 56 */
+        { $$.node = BuildCommand(TOK_RESUME); }
     | FREQOUT arg ',' arg ',' arg                       /* 57 */
+        { $$.node = CommandNotBuilt(scanner, TOK_FREQOUT); }
     | LCDOUT out_items                                  /* 59 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LCDOUT); }
     | DEBUG out_items                                   /* 60 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DEBUG); }
     | POKECODE data_items                               /* 61 */
+        { $$.node = CommandNotBuilt(scanner, TOK_POKECODE); }
     | lcdin_stmt                                        /* 233 */
     | usb_stmt                                          /* 234 */
     | x10_stmt                                          /* 235 */
@@ -571,63 +707,112 @@ command
     | let_stmt                                          /* 242 */
     | assignment                                        /* 243 */
     | PEEKCODE arg ',' arg                              /* 244 */
+        { $$.node = CommandNotBuilt(scanner, TOK_PEEKCODE); }
     | WRITECODE arg ',' arg                             /* 245 */
+        { $$.node = BuildCommand(TOK_WRITECODE, {$2.node, $4.node}); }
     | READCODE arg ',' arg                              /* 246 */
+        { $$.node = CommandNotBuilt(scanner, TOK_READCODE); }
     | ADCIN arg ',' arg                                 /* 247 */
+        { $$.node = CommandNotBuilt(scanner, TOK_ADCIN); }
     | SHIFTOUT arg ',' arg ',' arg ',' open_list shiftout_items close_list    /* 248 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SHIFTOUT); }
     | SHIFTIN arg ',' arg ',' arg ',' open_list shiftin_items close_list      /* 249 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SHIFTIN); }
     | DTMFOUT arg ',' arg ',' arg ',' open_list item_list close_list          /* 250 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DTMFOUT); }
     | DTMFOUT arg ',' open_list item_list close_list    /* 251 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DTMFOUT); }
     | SOUND arg ',' open_list item_list close_list      /* 252 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SOUND); }
     | FREQOUT arg ',' arg ',' arg ',' arg               /* 253 */
+        { $$.node = CommandNotBuilt(scanner, TOK_FREQOUT); }
     | RCTIME arg ',' arg ',' arg                        /* 254 */
+        { $$.node = CommandNotBuilt(scanner, TOK_RCTIME); }
     | PULSIN arg ',' arg ',' arg                        /* 255 */
+        { $$.node = CommandNotBuilt(scanner, TOK_PULSIN); }
     | POT arg ',' arg ',' arg                           /* 256 */
+        { $$.node = CommandNotBuilt(scanner, TOK_POT); }
     | COUNT arg ',' arg ',' arg                         /* 257 */
+        { $$.node = CommandNotBuilt(scanner, TOK_COUNT); }
     | READ arg ',' arg                                  /* 258 */
+        { $$.node = CommandNotBuilt(scanner, TOK_READ); }
     | PEEK arg ',' arg                                  /* 259 */
+        { $$.node = CommandNotBuilt(scanner, TOK_PEEK); }
     | HPWM arg ',' arg ',' arg                          /* 260 */
+        { $$.node = BuildCommand(TOK_HPWM, {$2.node, $4.node, $6.node}); }
     | PWM arg ',' arg ',' arg                           /* 261 */
+        { $$.node = BuildCommand(TOK_PWM, {$2.node, $4.node, $6.node}); }
     | BUTTON arg ',' arg ',' arg ',' arg ',' arg ',' arg ',' label_arg        /* 262 */
+        { $$.node = CommandNotBuilt(scanner, TOK_BUTTON); }
     | SWAP arg ',' arg                                  /* 263 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SWAP); }
     | RANDOM arg                                        /* 264 */
+        { $$.node = CommandNotBuilt(scanner, TOK_RANDOM); }
     | WRITE arg ',' arg                                 /* 265 */
+        { $$.node = BuildCommand(TOK_WRITE, {$2.node, $4.node}); }
     | POKE arg ',' arg                                  /* 266 */
+        { $$.node = BuildCommand(TOK_POKE, {$2.node, $4.node}); }
     | PULSOUT arg ',' arg                               /* 267 */
+        { $$.node = BuildCommand(TOK_PULSOUT, {$2.node, $4.node}); }
     | ERASECODE arg                                     /* 268 */
+        { $$.node = BuildCommand(TOK_ERASECODE, {$2.node}); }
     | SLEEP arg                                         /* 269 */
+        { $$.node = BuildCommand(TOK_SLEEP, {$2.node}); }
     | PAUSEUS arg                                       /* 270 */
+        { $$.node = BuildCommand(TOK_PAUSEUS, {$2.node}); }
     | PAUSE arg                                         /* 271 */
+        { $$.node = BuildCommand(TOK_PAUSE, {$2.node}); }
     | NAP arg                                           /* 272 */
+        { $$.node = BuildCommand(TOK_NAP, {$2.node}); }
     | TOGGLE arg                                        /* 273 */
+        { $$.node = BuildCommand(TOK_TOGGLE, {$2.node}); }
     | REVERSE arg                                       /* 274 */
+        { $$.node = BuildCommand(TOK_REVERSE, {$2.node}); }
     | LOW arg                                           /* 275 */
+        { $$.node = BuildCommand(TOK_LOW, {$2.node}); }
     | HIGH arg                                          /* 276 */
+        { $$.node = BuildCommand(TOK_HIGH, {$2.node}); }
     | OUTPUT arg                                        /* 277 */
+        { $$.node = BuildCommand(TOK_OUTPUT, {$2.node}); }
     | INPUT arg                                         /* 278 */
+        { $$.node = BuildCommand(TOK_INPUT, {$2.node}); }
     | RESUME label_ref                                  /* 279 */
+        { $$.node = BuildCommand(TOK_RESUME, {$2.node}); }
     | RESUME NEWNAME                                    /* 280 */
+        { $$.node = UndefinedLabel(scanner, $2.sym); }
     | END                                               /* 281 */
+        { $$.node = BuildCommand(TOK_END); }
     | CLEARWDT                                          /* 282 */
+        { $$.node = BuildCommand(TOK_CLEARWDT); }
     | CLEAR                                             /* 283 */
+        { $$.node = BuildCommand(TOK_CLEAR); }
     | STOP                                              /* 284 */
+        { $$.node = BuildCommand(TOK_STOP); }
     | RETURN                                            /* 285 */
+        { $$.node = BuildCommand(TOK_RETURN); }
     ;
 
 lcdin_stmt
     : LCDIN arg ',' open_list var_list close_list       /* 288 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LCDIN); }
     | LCDIN open_list var_list close_list               /* 289 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LCDIN); }
     ;
 
 usb_stmt
     : USBINIT                                           /* 290 */
+        { $$.node = BuildCommand(TOK_USBINIT); }
     | USBIN arg ',' arg ',' arg ',' label_arg           /* 291 */
+        { $$.node = CommandNotBuilt(scanner, TOK_USBIN); }
     | USBOUT arg ',' arg ',' arg ',' label_arg          /* 292 */
+        { $$.node = CommandNotBuilt(scanner, TOK_USBOUT); }
     ;
 
 x10_stmt
     : XIN arg ',' arg ',' xin_clause open_list var_list close_list            /* 295 */
+        { $$.node = CommandNotBuilt(scanner, TOK_XIN); }
     | XOUT arg ',' arg ',' open_list shiftout_items close_list                /* 296 */
+        { $$.node = CommandNotBuilt(scanner, TOK_XOUT); }
     ;
 
 xin_clause
@@ -638,15 +823,23 @@ xin_clause
 
 i2c_stmt
     : I2CREAD arg ',' arg ',' arg                       /* 20 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CREAD arg ',' arg ',' arg ',' item_list         /* 21 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CREAD arg ',' arg ',' arg ',' open_list i2c_read_items close_list    /* 22 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CREAD arg ',' arg ',' arg ',' item_list ',' open_list i2c_read_items close_list
                                                         /* 23 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CWRITE arg ',' arg ',' arg                      /* 24 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CWRITE arg ',' arg ',' arg ',' item_list        /* 25 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CWRITE arg ',' arg ',' arg ',' open_list i2c_write_items close_list  /* 26 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CWRITE arg ',' arg ',' arg ',' item_list ',' open_list i2c_write_items close_list
                                                         /* 27 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CREAD error                                     /* 28 */
         {
             StatementError(scanner, "I2CREAD");
@@ -659,67 +852,110 @@ i2c_stmt
         }
     | I2CWRITE arg ',' arg ',' arg ',' item_list ',' open_list i2c_write_items close_list
       ',' label_ref                                     /* 358 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CWRITE arg ',' arg ',' arg ',' open_list i2c_write_items close_list ',' label_ref
                                                         /* 359 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CWRITE arg ',' arg ',' arg ',' item_list ',' label_ref               /* 360 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CWRITE arg ',' arg ',' arg ',' label_ref        /* 361 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
     | I2CREAD arg ',' arg ',' arg ',' item_list ',' open_list i2c_read_items close_list
       ',' label_ref                                     /* 362 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CREAD arg ',' arg ',' arg ',' open_list i2c_read_items close_list ',' label_ref
                                                         /* 363 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CREAD arg ',' arg ',' arg ',' item_list ',' label_ref                /* 364 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     | I2CREAD arg ',' arg ',' arg ',' label_ref         /* 365 */
+        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
     ;
 
 serin_serout
     : SERIN arg ',' arg ',' serin_items                 /* 30 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' arg ',' label_ref ',' serin_items                /* 31 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' arg ',' NEWNAME ',' serin_items                  /* 32 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' open_list item_list close_list                   /* 33 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' arg ',' label_ref ',' open_list item_list close_list
                                                         /* 34 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' arg ',' NEWNAME ',' open_list item_list close_list
                                                         /* 35 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' open_list item_list close_list ',' serin_items   /* 36 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' arg ',' label_ref ',' open_list item_list close_list ','
       serin_items                                       /* 37 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SERIN arg ',' arg ',' arg ',' NEWNAME ',' open_list item_list close_list ','
       serin_items                                       /* 38 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
     | SEROUT arg ',' arg ',' arg ',' NEWNAME ',' open_list item_list close_list
                                                         /* 355 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT); }
     | SEROUT arg ',' arg ',' arg ',' label_ref ',' open_list item_list close_list
                                                         /* 356 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT); }
     | SEROUT arg ',' arg ',' open_list item_list close_list                  /* 357 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT); }
     ;
 
 serial_io_stmt
     : OWIN arg ',' arg                                  /* 39 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
     | OWIN arg ',' arg ',' open_list in_items close_list                     /* 40 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
     | OWOUT arg ',' arg                                 /* 41 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
     | OWOUT arg ',' arg ',' open_list out_items close_list                   /* 42 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
     | OWOUT arg ',' arg ',' open_list out_items close_list ',' label_arg     /* 336 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
     | OWOUT arg ',' arg ',' label_arg                   /* 337 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
     | OWIN arg ',' arg ',' open_list in_items close_list ',' label_arg       /* 338 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
     | OWIN arg ',' arg ',' label_arg                    /* 339 */
+        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
     | DEBUGIN label_arg timeout_clause ',' open_list in_items close_list     /* 340 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
     | DEBUGIN arg ',' label_arg ',' open_list in_items close_list            /* 341 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
     | DEBUGIN label_arg ',' open_list in_items close_list                    /* 342 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
     | DEBUGIN open_list in_items close_list             /* 343 */
+        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
     | hserout_kw open_list out_items close_list         /* 344 */
+        { $$.node = CommandNotBuilt(scanner, $1.n); }
     | hserin_kw label_arg timeout_clause ',' open_list in_items close_list   /* 345 */
+        { $$.node = CommandNotBuilt(scanner, $1.n); }
     | hserin_kw arg ',' label_arg ',' open_list in_items close_list          /* 346 */
+        { $$.node = CommandNotBuilt(scanner, $1.n); }
     | hserin_kw label_arg ',' open_list in_items close_list                  /* 347 */
+        { $$.node = CommandNotBuilt(scanner, $1.n); }
     | hserin_kw open_list in_items close_list           /* 348 */
+        { $$.node = CommandNotBuilt(scanner, $1.n); }
     | SEROUT2 pin_spec mode_clause serout2_clause open_list out_items close_list
                                                         /* 349 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT2); }
     | SEROUT2 pin_spec mode_clause ',' open_list out_items close_list        /* 350 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT2); }
     | SERIN2 pin_spec mode_clause parity_clause timeout_clause ',' open_list in_items
       close_list                                        /* 351 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
     | SERIN2 pin_spec mode_clause timeout_clause ',' open_list in_items close_list
                                                         /* 352 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
     | SERIN2 pin_spec mode_clause parity_clause ',' open_list in_items close_list
                                                         /* 353 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
     | SERIN2 pin_spec mode_clause ',' open_list in_items close_list          /* 354 */
+        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
     ;
 
 hserout_kw
@@ -734,9 +970,13 @@ hserin_kw
 
 lookup_stmt
     : LOOKDOWN2 arg ',' compare_op open_list item_list close_list ',' var_ref /* 373 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LOOKDOWN2); }
     | LOOKUP2 arg ',' open_list item_list close_list ',' var_ref             /* 374 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LOOKUP2); }
     | LOOKDOWN arg ',' open_list lookup_items close_list ',' var_ref         /* 375 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LOOKDOWN); }
     | LOOKUP arg ',' open_list lookup_items close_list ',' var_ref           /* 376 */
+        { $$.node = CommandNotBuilt(scanner, TOK_LOOKUP); }
     ;
 
 compare_op
@@ -769,8 +1009,11 @@ item_list
 lookup_items
     : %empty                                            /* 69 */ { $$.node = nullptr; }
     | lookup_items ',' data_label_ref                   /* 202 */
+        { $$.node = ListItems(scanner, $1.node, $3.node); }
     | lookup_items ',' string                           /* 203 */
+        { $$.node = ListItems(scanner, $1.node, $3.node); }
     | lookup_items ',' const_expr                       /* 204 */
+        { $$.node = ListItems(scanner, $1.node, $3.node); }
     | data_label_ref                                    /* 205 */
     | string                                            /* 206 */
     | const_expr                                        /* 207 */
@@ -929,67 +1172,121 @@ arg
 
 expr
     : expr '=' expr                                     /* 79 */
+        { $$.node = Binary(OP_CMPEQ, $1.node, $3.node); }
     | expr '+' expr                                     /* 80 */
+        { $$.node = Binary(OP_ADD, $1.node, $3.node); }
     | expr '-' expr                                     /* 81 */
+        { $$.node = Binary(OP_SUB, $1.node, $3.node); }
     | expr '*' expr                                     /* 82 */
+        { $$.node = Binary(OP_MUL, $1.node, $3.node); }
     | expr '/' expr                                     /* 83 */
+        { $$.node = Binary(OP_DIV, $1.node, $3.node); }
     | expr MOD expr                                     /* 84 */
+        { $$.node = Binary(OP_MOD, $1.node, $3.node); }
     | expr "**" expr                                    /* 85 */
+        { $$.node = Binary(OP_MULHIGH, $1.node, $3.node); }
     | expr "*/" expr                                    /* 86 */
+        { $$.node = Binary(OP_MULMID, $1.node, $3.node); }
     | expr "==" expr                                    /* 87 */
+        { $$.node = Binary(OP_CMPEQ, $1.node, $3.node); }
     | expr "<>" expr                                    /* 88 */
+        { $$.node = Binary(OP_CMPNE, $1.node, $3.node); }
     | expr ">" expr                                     /* 89 */
+        { $$.node = Binary(OP_CMPGT, $1.node, $3.node); }
     | expr "<" expr                                     /* 90 */
+        { $$.node = Binary(OP_CMPLT, $1.node, $3.node); }
     | expr ">=" expr                                    /* 91 */
+        { $$.node = Binary(OP_CMPGE, $1.node, $3.node); }
     | expr "<=" expr                                    /* 92 */
+        { $$.node = Binary(OP_CMPLE, $1.node, $3.node); }
     | expr AND expr                                     /* 93 */
+        { $$.node = Binary(OP_LAND, $1.node, $3.node); }
     | expr OR expr                                      /* 94 */
+        { $$.node = Binary(OP_LOR, $1.node, $3.node); }
     | expr XOR expr                                     /* 95 */
+        { $$.node = Binary(OP_LXOR, $1.node, $3.node); }
     | expr "&" expr                                     /* 96 */
+        { $$.node = Binary(OP_AND, $1.node, $3.node); }
     | expr "|" expr                                     /* 97 */
+        { $$.node = Binary(OP_OR, $1.node, $3.node); }
     | expr "^" expr                                     /* 98 */
+        { $$.node = Binary(OP_XOR, $1.node, $3.node); }
     | expr "&/" expr                                    /* 99 */
+        { $$.node = Binary(OP_NAND, $1.node, $3.node); }
     | expr "|/" expr                                    /* 100 */
+        { $$.node = Binary(OP_NOR, $1.node, $3.node); }
     | expr "^/" expr                                    /* 101 */
+        { $$.node = Binary(OP_NXOR, $1.node, $3.node); }
     | expr ANDNOT expr                                  /* 102 */
+        { $$.node = Binary(OP_LNAND, $1.node, $3.node); }
     | expr ORNOT expr                                   /* 103 */
+        { $$.node = Binary(OP_LNOR, $1.node, $3.node); }
     | expr XORNOT expr                                  /* 104 */
-    | '-' expr %prec PREFIX                             /* 156 */ { $$ = $2; }
-    | '~' expr %prec PREFIX                             /* 157 */ { $$ = $2; }
-    | NOT expr %prec PREFIX                             /* 158 */ { $$ = $2; }
-    | SQR expr %prec PREFIX                             /* 159 */ { $$ = $2; }
-    | SIN expr %prec PREFIX                             /* 160 */ { $$ = $2; }
-    | NCD expr %prec PREFIX                             /* 161 */ { $$ = $2; }
-    | DCD expr %prec PREFIX                             /* 162 */ { $$ = $2; }
-    | COS expr %prec PREFIX                             /* 163 */ { $$ = $2; }
-    | DIV32 expr %prec PREFIX                           /* 164 */ { $$ = $2; }
-    | ABS expr %prec PREFIX                             /* 165 */ { $$ = $2; }
+        { $$.node = Binary(OP_LNXOR, $1.node, $3.node); }
+    | '-' expr %prec PREFIX                             /* 156 */
+        { $$.node = Unary(OP_UMINUS, $2.node); }
+    | '~' expr %prec PREFIX                             /* 157 */
+        { $$.node = Unary(OP_NOT, $2.node); }
+    | NOT expr %prec PREFIX                             /* 158 */
+        { $$.node = Unary(OP_LNOT, $2.node); }
+    | SQR expr %prec PREFIX                             /* 159 */
+        { $$.node = Unary(OP_SQR, $2.node); }
+    | SIN expr %prec PREFIX                             /* 160 */
+        { $$.node = Unary(OP_SIN, $2.node); }
+    | NCD expr %prec PREFIX                             /* 161 */
+        { $$.node = Unary(OP_NCD, $2.node); }
+    | DCD expr %prec PREFIX                             /* 162 */
+        { $$.node = Unary(OP_DCD, $2.node); }
+    | COS expr %prec PREFIX                             /* 163 */
+        { $$.node = Unary(OP_COS, $2.node); }
+    | DIV32 expr %prec PREFIX                           /* 164 */
+        { $$.node = Unary(OP_DIV32, $2.node); }
+    | ABS expr %prec PREFIX                             /* 165 */
+        { $$.node = Unary(OP_ABS, $2.node); }
     | '(' expr ')'                                      /* 166 */ { $$ = $2; }
     | expr ">>" expr                                    /* 167 */
+        { $$.node = Binary(OP_SHIFTR, $1.node, $3.node); }
     | expr "<<" expr                                    /* 168 */
+        { $$.node = Binary(OP_SHIFTL, $1.node, $3.node); }
     | expr REV expr                                     /* 169 */
+        { $$.node = Binary(OP_REV, $1.node, $3.node); }
     | expr DIG expr                                     /* 170 */
+        { $$.node = Binary(OP_DIG, $1.node, $3.node); }
     | expr MAX expr                                     /* 171 */
+        { $$.node = Binary(OP_MAX, $1.node, $3.node); }
     | expr MIN expr                                     /* 172 */
+        { $$.node = Binary(OP_MIN, $1.node, $3.node); }
     | symbol_ref                                        /* 173 */
     | data_label_ref                                    /* 174 */
     | const_ref                                         /* 175 */
     | is_ref                                            /* 176 */
     | number                                            /* 177 */
-    | var_ref                                           /* 178 */
+    | var_ref                                           /* 178 */ { $$.node = CountUse($1.node); }
     ;
 
 var_ref
     : VARNAME                                           /* 113 */
+        { $$.node = VariableLeaf($1.sym); }
     | VARNAME open_index arg close_index                /* 114 */
+        { $$.node = IndexedVariable(scanner, $1.sym, $2.n, $3.node, $4.n); }
     | VARNAME MODIFIER                                  /* 115 */
+        { $$.node = ModifiedVariable(scanner, $1.sym, $2.sym); }
     | VARNAME open_index arg close_index MODIFIER       /* 116 */
-    | VARNAME '[' error ']'                             /* 146 */
         {
-            if (g_ctx.nPass != 0) ErrorAtLine(scanner, "Bad array expression.");
+            $$.node = MisplacedIndex(
+                scanner, $1.sym, $2.n, $3.node, $4.n,
+                "This style array syntax not supported,\nmove the () offset to the end.");
         }
+    | VARNAME '[' error ']'                             /* 146 */
+        { $$.node = BadArrayExpression(scanner, $1.sym); }
     | VARNAME open_index arg close_index MODIFIER open_index arg close_index  /* 147 */
+        {
+            $$.node = MisplacedIndex(scanner, $1.sym, $2.n, $3.node, $4.n, "Unsupported array syntax.");
+        }
     | VARNAME MODIFIER open_index arg close_index       /* 148 */
+        {
+            $$.node = ModifiedElement(scanner, $1.sym, $2.sym, $3.n, $4.node, $5.n);
+        }
     ;
 
 open_index
@@ -1022,49 +1319,65 @@ close_list
 
 symbol_ref
     : SYMNAME %prec SYMBOL_ALONE                        /* 117 */
+        { $$.node = SymbolOperand($1.sym); }
     | SYMNAME open_index const_expr close_index         /* 143 */
+        { $$.node = IndexedSymbol(scanner, $1.sym, $2.n, $3.node, $4.n); }
     ;
 
 data_label_ref
     : DATALABEL                                         /* 141 */
+        { $$.node = DataLabelLeaf($1.sym); }
     ;
 
 const_ref
     : CONNAME                                           /* 142 */
+        { $$.node = ConstantLeaf($1.sym); }
     ;
 
 is_ref
-    : IS                                                /* 144 */
+    : IS                                                /* 144 */ { $$.node = IsLeaf(); }
     ;
 
 number
-    : NUMBER                                            /* 145 */
+    : NUMBER                                            /* 145 */ { $$.node = NumberLeaf($1.n); }
     ;
 
 string
     : STRING                                            /* 140 */
         {
-            delete $1.str;
-            $$.node = nullptr;
+            std::unique_ptr<std::string> text($1.str);
+            $$.node = StringItems(scanner, *text);
         }
     ;
 
 const_expr
     : cexpr                                             /* 105 */
+        { $$.node = ConstantValue(scanner, $1.node); }
     ;
 
 cexpr
     : cexpr '+' cexpr                                   /* 106 */
+        { $$.node = ConstantOperator(OP_ADD, $1.node, $3.node); }
     | cexpr '-' cexpr                                   /* 107 */
+        { $$.node = ConstantOperator(OP_SUB, $1.node, $3.node); }
     | cexpr '*' cexpr                                   /* 108 */
+        { $$.node = ConstantOperator(OP_MUL, $1.node, $3.node); }
     | cexpr '/' cexpr                                   /* 109 */
+        { $$.node = ConstantOperator(OP_DIV, $1.node, $3.node); }
     | cexpr "&" cexpr                                   /* 110 */
+        { $$.node = ConstantOperator(OP_AND, $1.node, $3.node); }
     | cexpr "|" cexpr                                   /* 111 */
+        { $$.node = ConstantOperator(OP_OR, $1.node, $3.node); }
     | cexpr "^" cexpr                                   /* 112 */
+        { $$.node = ConstantOperator(OP_XOR, $1.node, $3.node); }
     | cexpr ">>" cexpr                                  /* 150 */
+        { $$.node = ConstantOperator(OP_SHIFTR, $1.node, $3.node); }
     | cexpr "<<" cexpr                                  /* 151 */
+        { $$.node = ConstantOperator(OP_SHIFTL, $1.node, $3.node); }
     | symbol_ref                                        /* 152 */
+        { $$.node = ConstantOperand(scanner, $1.node); }
     | is_ref                                            /* 153 */
+        { $$.node = ConstantOperand(scanner, $1.node); }
     | const_ref                                         /* 154 */
     | number                                            /* 155 */
     ;

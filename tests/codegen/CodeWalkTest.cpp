@@ -27,7 +27,9 @@ TEST_F(CodeWalk, ASourceLineMarkerShowsItsLineBeforeTheStatement) {
 
 TEST_F(CodeWalk, AnAsmBlockIsBracketedAndKeptAsRead) {
     TreeNode* root = Program({MakeAsmBlock("\n\tbsf PORTB, 0 ; keep\n"), MakeAsmBlock(" movlw 1")});
-    EXPECT_EQ(Generate(root), Code({"\tASM?", "\tbsf PORTB, 0 ; keep", "", "\tENDASM?", "\tASM? movlw 1",
+    // An @ line's text starts a line of its own: written after ASM? it would be the macro's
+    // operand, and the assembler would refuse it.
+    EXPECT_EQ(Generate(root), Code({"\tASM?", "\tbsf PORTB, 0 ; keep", "", "\tENDASM?", "\tASM?", " movlw 1",
                                     "\tENDASM?"}));
     EXPECT_EQ(Uses("ASM?"), 2);
     EXPECT_EQ(Uses("ENDASM?"), 2);

@@ -27,7 +27,7 @@ struct Workspace {
     Workspace() {
         dir.Write("prog.bas", "' an empty program\n");
         fs::create_directory(dir.File("inc"));
-        dir.Write("inc/TESTPIC.BAS", "");
+        dir.Write("inc/TESTPIC.BAS", "BANK0 $20, $7F\n");
         dir.Write("inc/TESTLIB.MAC", "; no macros yet\n");
         source = dir.File("prog.bas");
         asmFile = dir.File("prog.ASM");
@@ -161,9 +161,13 @@ TEST(CompileEntry, MacFileExistsAndIsEmptyOnceFilesAreOpen) {
     ASSERT_TRUE(fs::exists(w.macFile));
     EXPECT_EQ(fs::file_size(w.macFile), 0u);
 
-    // With its macro file the pass writes the frame of an empty macro list.
+    // With its macro file the pass copies the block of the one macro the program uses into
+    // the frame, its ENDMOD line becoming an empty line.
+    w.dir.Write("prog.bas", "loop:\n");
+    w.dir.Write("inc/TESTLIB.MAC", "; test macros\nLABEL?L macro Label\nLabel\n    endm\nENDMOD\n");
     EXPECT_EQ(Call(&QLXCompile, StandardArgs(w)), 0);
-    EXPECT_EQ(test::ReadFile(w.macFile), "\n\tNOLIST\n; QLX test banner\n\n\n\tLIST\n");
+    EXPECT_EQ(test::ReadFile(w.macFile),
+              "\n\tNOLIST\n; QLX test banner\n\nLABEL?L macro Label\nLabel\n    endm\n\n\n\tLIST\n");
 }
 
 TEST(CompileEntry, FileFailuresAreErrorsAndStopBeforeLaterFiles) {

@@ -50,7 +50,7 @@ struct Project {
     explicit Project(const std::string& subdir = "work") : dir(root.File(subdir)) {
         fs::create_directories(dir + "/inc");
         Write("test.bas", "' an empty program\n");
-        Write("inc/TESTPIC.BAS", "");
+        Write("inc/TESTPIC.BAS", "BANK0 $20, $7F\n");
         Write("inc/TESTPIC.INC", "\tlist p=16f84a\n\tinclude \"p16f84a.inc\"\n");
         Write("inc/TESTLIB.MAC", "; no macros yet\n");
     }
@@ -192,6 +192,12 @@ TEST(Console, FailedAssemblyEndsWithExitCodeOneAndShowsItsErrors) {
 
 TEST(Console, DefaultAssemblerFindsIncludesThroughTheConsole) {
     Project p;
+    // A program with code, so that the library and its macros are included and assembled.
+    p.Write("test.bas", "loop:\n    GOTO loop\n");
+    p.Write("inc/TESTLIB.MAC",
+            "LABEL?L macro Label\nLabel\n    endm\nENDMOD\n"
+            "GOTO?L macro Label\n    goto Label\n    endm\nENDMOD\n");
+    p.Write("inc/TESTLIB.LIB", "; the test library has no routines\n");
     // TESTPIC.INC lies only in inc/, which gpasm learns from the list the console hands zk.
     test::ProcessResult r = p.Qlx({"-iinc", "-pTESTPIC", "-lTESTLIB", "test"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

@@ -93,7 +93,7 @@ TEST_F(ParserTest, ErrorProductionsNameTheProblem) {
         EXPECT_EQ(Parse(c.program), 0) << c.program;
         EXPECT_TRUE(Reduced(c.production)) << c.program;
         EXPECT_FALSE(Reduced(440)) << c.program;
-        EXPECT_EQ(Messages(), ErrorAt(1, c.message)) << c.program;
+        EXPECT_EQ(GrammarMessages(), ErrorAt(1, c.message)) << c.program;
     }
 }
 

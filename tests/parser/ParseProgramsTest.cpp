@@ -94,9 +94,12 @@ TEST_F(ParserTest, ValidProgramsOfEveryStatementGroupGiveNoMessage) {
         "HIGH 1",  // the end of the file ends the statement
     };
     for (const char* program : programs) {
+        // Each program starts from the declared names alone: the actions of one program change
+        // how the names of the next would be read.
+        SetUp();
         EXPECT_EQ(Parse(program), 0) << program;
         EXPECT_FALSE(Recovered()) << program;
-        EXPECT_EQ(Messages(), "") << program;
+        EXPECT_EQ(GrammarMessages(), "") << program;
     }
 }
 
@@ -209,17 +212,17 @@ TEST_F(ParserTest, SymbolFollowedByBracketIsIndexed) {
 TEST_F(ParserTest, VariableBeforeCommaInSerinIsAnItem) {
     Parse("SERIN P, M, TV, X\n");
     EXPECT_EQ(ReducedAmong({216, 30}), (std::vector<int>{216, 216, 30}));
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(GrammarMessages(), "");
     // A plain variable cannot be the timeout: the label in the item list is an error.
     Parse("SERIN P, M, TV, LBL, X\n");
     EXPECT_FALSE(Reduced(31));
-    EXPECT_NE(Messages(), "");
+    EXPECT_NE(GrammarMessages(), "");
 }
 
 TEST_F(ParserTest, TimeoutExpressionInSerinTakesTheLabelForm) {
     Parse("SERIN P, M, TV + 0, LBL, X\n");
     EXPECT_TRUE(Reduced(31));
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(GrammarMessages(), "");
 }
 
 TEST_F(ParserTest, ErrorBeforeCommaIsAnArgument) {
@@ -228,7 +231,7 @@ TEST_F(ParserTest, ErrorBeforeCommaIsAnArgument) {
     EXPECT_TRUE(Reduced(179));
     EXPECT_FALSE(Reduced(123));
     EXPECT_TRUE(Reduced(288));
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(GrammarMessages(), "");
     Parse("LCDIN , [X]\n", 0);
     EXPECT_EQ(Messages(), ErrorAt(1, "Bad expression."));
 }
@@ -240,7 +243,7 @@ TEST_F(ParserTest, ErrorIsShiftedWhereAnEmptyListCompetes) {
     EXPECT_EQ(Parse("SOUND P, [1 + )]\n"), 0);
     EXPECT_TRUE(Reduced(179));
     EXPECT_TRUE(Reduced(252));
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(GrammarMessages(), "");
 }
 
 }  // namespace

@@ -69,15 +69,22 @@ protected:
                                    : -position);
         });
         // Reads the raw text as the actions of these productions do (for INCLUDE, the rest of
-        // its line, which the action leaves to the lexer).
+        // its line, which the action leaves to the lexer). The text is then pushed back, so
+        // that the action itself reads it again; what INCLUDE's probe read stays consumed.
         parser::SetRawTextProbe([this](int production, SourceScanner& scanner, bool held) {
             RawReduction r{production, held, {}};
-            if (production == 129)
+            std::string consumed;
+            if (production == 129) {
                 scanner.readBlockUntilWord("ENDASM", r.text, 8192);
-            else if (production == 232)
+                consumed = r.text + "ENDASM";
+            } else if (production == 232) {
                 scanner.readUntilChar("\n", r.text, 1024);
-            else
+                consumed = r.text;
+            } else {
                 scanner.readUntilChar("'\n", r.text, 2048);
+                if (production != 126) consumed = r.text;
+            }
+            for (auto c = consumed.rbegin(); c != consumed.rend(); ++c) scanner.unput(*c);
             raw_.push_back(r);
         });
     }
@@ -92,8 +99,11 @@ protected:
         g_symbols.FindOrInsert(name, kind)->nKind = kind;
     }
 
-    // One parse run over the text as file TEST.BAS; pass 0 is Pass 1, pass 1 is Pass 2.
+    // One parse run over the text as file TEST.BAS; pass 0 is Pass 1, pass 1 is Pass 2. The
+    // error count starts from 0 for each run, so that the error limit never ends one.
     int Parse(const std::string& text, int pass = 1) {
+        g_writer.Reset();
+        g_writer.AttachMessages(messages_.get());
         TempStream source(text);
         g_ctx.pSource = source.get();
         g_ctx.pszSource = "TEST.BAS";
@@ -108,6 +118,29 @@ protected:
 
     // The messages of the last parse run.
     std::string Messages() const { return messages_.Contents().substr(messageStart_); }
+
+    // The messages of the last parse run that the grammar's error productions give; the
+    // semantic actions' own messages (undeclared names, commands, ...) are left out.
+    std::string GrammarMessages() const {
+        static const std::vector<std::string> kGrammarTexts = {
+            "Syntax error.", "Bad expression.", "Expected ']'.", "Expected '['.", "Bad data type.",
+            "Bad BANK number.", "LIBRARY, Bad parameter.", "Bad parameter to LIST command.",
+            "Bad comparison operator.", "Bad constant predicut.", "Bad BANK statement.",
+            "EEPROM statement.", "I2CREAD", "I2CWRITE"};
+        std::string all = Messages(), kept;
+        size_t start = 0;
+        while (start < all.size()) {
+            size_t next = all.find('\n', start + 1);
+            if (next == std::string::npos) next = all.size();
+            const std::string message = all.substr(start, next - start);
+            const size_t text = message.find(": ");
+            if (text != std::string::npos)
+                for (const std::string& t : kGrammarTexts)
+                    if (message.compare(text + 2, std::string::npos, t) == 0) kept += message;
+            start = next;
+        }
+        return kept;
+    }
 
     // The statement error as it appears in the message stream.
     static std::string ErrorAt(int line, const std::string& message) {

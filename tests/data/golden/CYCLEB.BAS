@@ -1,0 +1,4 @@
+B VAR BYTE
+B = 2
+INCLUDE "CYCLEA.BAS"
+B = 3

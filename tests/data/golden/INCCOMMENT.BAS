@@ -1,0 +1,2 @@
+Y VAR BYTE
+Y = 7

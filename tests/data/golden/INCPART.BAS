@@ -1,0 +1,4 @@
+' Included by include.bas.
+Y VAR BYTE
+Y = 2
+GOTO inner

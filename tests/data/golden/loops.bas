@@ -1,0 +1,13 @@
+I VAR WORD
+X VAR WORD
+WHILE I < 10
+    I = I + 1
+WEND
+REPEAT
+    X = X + 2
+UNTIL X > 100
+FOR I = 1 TO 10
+    X = X + I
+NEXT I
+FOR I = 10 TO 1 STEP - 2
+NEXT
