@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/genmac_table.h"
@@ -15,8 +16,15 @@ int main(int argc, char** argv) {
     const std::string path = argv[1];
     const std::string temporary = path + ".tmp";
     {
+        std::string text;
+        try {
+            text = genmac::MacroFileText();
+        } catch (const std::logic_error& fault) {
+            std::cerr << "genmac: " << fault.what() << "\n";
+            return 1;
+        }
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << genmac::MacroFileText();
+        out << text;
         out.close();
         if (!out) {
             std::cerr << "genmac: cannot write " << temporary << "\n";

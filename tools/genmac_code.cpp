@@ -218,6 +218,116 @@ void NegateR0(Lines& out) {
     out.push_back("\tincf\tQLX_R0 + 1, f");
 }
 
+
+// ---- Array elements ---------------------------------------------------------------------------
+
+// IRP = bit 0 of an assembly-time expression (bit 8 of an address).
+void IrpFrom(const std::string& expr, Lines& out) {
+    out.push_back("\tif ((" + expr + ") & 1)");
+    out.push_back("\tbsf\tSTATUS, IRP");
+    out.push_back("\telse");
+    out.push_back("\tbcf\tSTATUS, IRP");
+    out.push_back("\tendif");
+}
+
+// FSR and IRP = the address `base` + the 16-bit offset in QLX_R0, taken modulo 512: only bit 8
+// of the high byte's sum matters. Consumes QLX_R0's high byte.
+void IndirectFromOffset(const std::string& base, Lines& out) {
+    out.push_back("\tmovlw\tlow (" + base + ")");
+    out.push_back("\taddwf\tQLX_R0, W");
+    out.push_back("\tmovwf\tFSR");
+    out.push_back("\tmovlw\thigh (" + base + ")");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\taddlw\t1");
+    out.push_back("\taddwf\tQLX_R0 + 1, f");
+    out.push_back("\tbcf\tSTATUS, IRP");
+    out.push_back("\tbtfsc\tQLX_R0 + 1, 0");
+    out.push_back("\tbsf\tSTATUS, IRP");
+}
+
+// FSR and IRP = the register of array[index]. The index operand is read first (into QLX_R0),
+// so it may be any variable; a constant index is resolved by the assembler. For a bit array
+// the result is the bit's number as an assembler expression when the index is constant, else
+// "" and QLX_R6 holds the bit's mask.
+std::string ElementAddress(const Operand& array, const Operand& index, Lines& out) {
+    if (array.kind == 'T') {
+        if (index.kind == 'C') {
+            const std::string bitAddress =
+                "((" + array.reg + ") * 8 + (" + array.bit + ") + (" + index.ref + "))";
+            out.push_back("\tmovlw\tlow (" + bitAddress + " >> 3)");
+            out.push_back("\tmovwf\tFSR");
+            IrpFrom(bitAddress + " >> 11", out);
+            return "(" + bitAddress + " & 7)";
+        }
+        // The bit's number counted from bit 0 of the array's register, and that register.
+        LoadWord(index, "QLX_R0", out);
+        out.push_back("\tmovlw\t" + array.bit);
+        out.push_back("\taddwf\tQLX_R0, f");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tincf\tQLX_R0 + 1, f");
+        out.push_back("\tQL?STK\tQLX_R1, low (" + array.reg + ")");
+        out.push_back("\tQL?STK\tQLX_R1 + 1, high (" + array.reg + ")");
+        out.push_back("\tQL?CALL\tQLX_ABIT");
+        return "";
+    }
+    const std::string size = array.kind == 'W' ? "2" : "1";
+    if (index.kind == 'C') {
+        const std::string address = "((" + array.ref + ") + (" + index.ref + ") * " + size + ")";
+        out.push_back("\tmovlw\tlow " + address);
+        out.push_back("\tmovwf\tFSR");
+        IrpFrom(address + " >> 8", out);
+        return "";
+    }
+    LoadWord(index, "QLX_R0", out);
+    if (array.kind == 'W') {
+        out.push_back("\tbcf\tSTATUS, C");
+        out.push_back("\trlf\tQLX_R0, f");
+        out.push_back("\trlf\tQLX_R0 + 1, f");
+    }
+    IndirectFromOffset(array.ref, out);
+    return "";
+}
+
+// Sets or clears a bit array element, never both (as for a bit variable, which may be a port
+// pin), from a constant or from bit 0 of QLX_R4. `bit` is the bit's number when the address was
+// resolved by the assembler, else "" and QLX_R6 holds the mask.
+void StoreBitElement(const std::string& bit, const Operand& value, Lines& out) {
+    const bool constant = value.kind == 'C';
+    if (!bit.empty()) {
+        if (constant) {
+            out.push_back("\tif ((" + value.ref + ") & 1)");
+            out.push_back("\tbsf\tINDF, " + bit);
+            out.push_back("\telse");
+            out.push_back("\tbcf\tINDF, " + bit);
+            out.push_back("\tendif");
+        } else {
+            out.push_back("\tbtfsc\tQLX_R4, 0");
+            out.push_back("\tbsf\tINDF, " + bit);
+            out.push_back("\tbtfss\tQLX_R4, 0");
+            out.push_back("\tbcf\tINDF, " + bit);
+        }
+        return;
+    }
+    out.push_back("\tmovf\tQLX_R6, W");
+    if (constant) {
+        out.push_back("\tif ((" + value.ref + ") & 1)");
+        out.push_back("\tiorwf\tINDF, f");
+        out.push_back("\telse");
+        out.push_back("\txorlw\t0xFF");
+        out.push_back("\tandwf\tINDF, f");
+        out.push_back("\tendif");
+    } else {
+        out.push_back("\tbtfsc\tQLX_R4, 0");
+        out.push_back("\tiorwf\tINDF, f");
+        out.push_back("\txorlw\t0xFF");
+        out.push_back("\tbtfss\tQLX_R4, 0");
+        out.push_back("\tandwf\tINDF, f");
+    }
+}
+
+// FSR steps to a word element's high byte. A word element of a variable never spans the end of
+// a 256-byte half (0xF0..0xFF are shared registers, 0x1F0..0x1FF as well), so IRP stays.
+void NextByte(Lines& out) { out.push_back("\tincf\tFSR, f"); }
 }  // namespace
 
 Operand MakeOperand(char kind, const std::string& name) {
@@ -561,6 +671,63 @@ void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
 void GenPause(const Operand& ms, Lines& out) {
     LoadWord(ms, "QLX_R0", out);
     out.push_back("\tQL?CALL\tQLX_PAUSE");
+}
+
+void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+    // A value in a variable is taken before FSR is set, so that even FSR itself can be stored.
+    if (value.kind != 'C') {
+        if (array.kind == 'W') {
+            LoadWord(value, "QLX_R4", out);
+        } else {
+            const Operand low = AsBytes(value, "QLX_R4", out);
+            if (value.kind != 'T') {
+                Load(ByteOf(low, 0), out);
+                out.push_back("\tmovwf\tQLX_R4");
+            }
+        }
+    }
+    const std::string bit = ElementAddress(array, index, out);
+    if (array.kind == 'T') {
+        StoreBitElement(bit, value, out);
+    } else {
+        out.push_back(value.kind == 'C' ? "\tmovlw\tlow (" + value.ref + ")" : "\tmovf\tQLX_R4, W");
+        out.push_back("\tmovwf\tINDF");
+        if (array.kind == 'W') {
+            NextByte(out);
+            out.push_back(value.kind == 'C' ? "\tmovlw\thigh (" + value.ref + ")" : "\tmovf\tQLX_R4 + 1, W");
+            out.push_back("\tmovwf\tINDF");
+        }
+    }
+    out.push_back("\tbcf\tSTATUS, IRP");
+}
+
+void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+    const std::string bit = ElementAddress(array, index, out);
+    if (array.kind == 'T' && !bit.empty()) {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tbtfsc\tINDF, " + bit);
+        out.push_back("\tmovlw\t1");
+    } else if (array.kind == 'T') {
+        out.push_back("\tmovf\tINDF, W");
+        out.push_back("\tandwf\tQLX_R6, W");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    } else {
+        out.push_back("\tmovf\tINDF, W");
+    }
+    if (array.kind == 'W' && dest.kind == 'W') {
+        out.push_back("\tmovwf\tQLX_R4");
+        NextByte(out);
+        out.push_back("\tmovf\tINDF, W");
+        out.push_back("\tmovwf\tQLX_R4 + 1");
+        out.push_back("\tbcf\tSTATUS, IRP");
+        StoreWord("QLX_R4", dest, out);
+        return;
+    }
+    // W holds the element's low byte (or the bit as 0 or 1): a byte takes it, a word takes it
+    // zero-extended, a bit its bit 0.
+    out.push_back("\tbcf\tSTATUS, IRP");
+    StoreFlagValue(dest, out);
 }
 
 }  // namespace genmac

@@ -59,5 +59,11 @@ void GenPinConst(const std::string& name, const Operand& pin, Lines& out);
 void GenPinBit(const std::string& name, const Operand& pin, Lines& out);
 void GenPinVar(const std::string& name, const Operand& pin, Lines& out);
 void GenPause(const Operand& ms, Lines& out);
+// Array elements, reached through FSR and IRP: `array` is a byte (B), word (W) or bit (T)
+// array, its element `index` lies index elements (bits for a bit array) from its start, a word
+// element low byte first. There is no range check: the address wraps within the 512 bytes
+// indirect addressing reaches. Both leave IRP clear.
+void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out);
+void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out);
 
 }  // namespace genmac

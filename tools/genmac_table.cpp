@@ -3,6 +3,11 @@
 // byte, word or bit variable or temporary, or a constant), kDest for a place a result is stored.
 #include "tools/genmac_table.h"
 
+#include <set>
+#include <stdexcept>
+
+#include "tools/genmac_names.h"
+
 namespace genmac {
 
 namespace {
@@ -191,169 +196,24 @@ void AddPinsAndTiming(std::vector<MacroFamily>& t) {
     t.push_back(Fixed("CLEARWDT", {}, {"\tclrwdt"}));
 }
 
-// Commands the library does not implement yet: each of their blocks stops the assembly.
-void AddUnimplementedCommands(std::vector<MacroFamily>& t) {
-    const std::string V = kValue, O = kDest;
-    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
-        {"ADCIN", {V, O}},
-        {"COUNT", {V, V, O}},
-        {"ERASECODE", {V}},
-        {"HPWM", {V, V, V}},
-        {"NAP", {V}},
-        {"PAUSEUS", {V}},
-        {"PEEK", {V, O}},
-        {"PEEKCODE", {V, O}},
-        {"POKE", {V, V}},
-        {"POT", {V, V, O}},
-        {"PULSIN", {V, V, O}},
-        {"PULSOUT", {V, V}},
-        {"PWM", {V, V, V}},
-        {"RANDOM", {O}},
-        {"RCTIME", {V, V, O}},
-        {"READ", {V, O}},
-        {"READCODE", {V, O}},
-        {"SLEEP", {V}},
-        {"SWAP", {O, O}},
-        {"USBINIT", {}},
-        {"WRITE", {V, V}},
-        {"WRITECODE", {V, V}},
-        {"CLEAR", {}},
-        {"DISABLE", {}},
-        {"ENABLE", {}},
-        {"IDISABLE", {}},
-        {"IENABLE", {}},
-        {"DDISABLE", {}},
-        {"DENABLE", {}},
-        {"RESUME", {}},
-        {"ORG", {"C"}},
-        {"BRANCH", {V, "C", "L"}},
-        {"BRANCHL", {V, "C", "L"}},
-        {"BRGOTO", {"L"}},
-        {"BRLGOTO", {"L"}},
-        {"LOOKUP", {V, "C", "L", O}},
-        {"LOOKDOWN", {V, "C", "L", O}},
-        {"LOOKUP2", {V, "C", "L", O}},
-        {"LOOKDOWN2", {V, "C", "L", "C", O}},
-        {"LURET", {"C"}},
-        {"LDRET", {"C"}},
-        {"LU2RET", {V}},
-        {"LD2RET", {V}},
-        {"BUTTONPIN", {V}},
-        {"BUTTONDS", {V}},
-        {"BUTTONDEL", {V}},
-        {"BUTTONRATE", {V}},
-        {"BUTTONTS", {V}},
-        {"BUTTON", {O, "L"}},
-        {"FREQOUTPIN", {V}},
-        {"FREQOUTTIME", {V}},
-        {"FREQOUT", {V, V}},
-        {"DTMFPIN", {V}},
-        {"DTMFONTIME", {V}},
-        {"DTMFOFFTIME", {V}},
-        {"DTMFOUT", {V}},
-        {"SOUNDPIN", {V}},
-        {"SOUND", {V, V}},
-        {"SHIFTDATA", {V}},
-        {"SHIFTCLOCK", {V}},
-        {"SHIFTMODE", {V}},
-        {"SHIFTOUT", {V, V}},
-        {"SHIFTIN", {O, V}},
-        {"I2CDATA", {V}},
-        {"I2CCLOCK", {V}},
-        {"I2CCOUNT", {V}},
-        {"POKECODE", {"C"}},
-        {"ONINT", {"L", "L"}},
-        {"ONDEBUG", {"L"}},
-        {"ICALL", {"L"}},
-        {"DCALL", {"L"}},
-        {"RESUME", {"L"}},
+// Array elements: AIN value, array, index stores into an element; AOUT array, index,
+// destination loads one. A bit array with an index computed at run time needs the routine that
+// finds the bit's register and mask.
+void AddArrays(std::vector<MacroFamily>& t) {
+    const Generator store = [](const std::vector<Operand>& o, Lines& out) {
+        GenArrayStore(o[0], o[1], o[2], out);
+        return true;
     };
-    for (const auto& [name, signature] : commands) t.push_back(Command(name, signature));
-
-    // Serial and formatted output steps; a name may take several operand lists.
-    const std::vector<std::pair<const char*, std::vector<std::string>>> serial = {
-        {"SERPIN", {V}},           {"SERMODE", {V}},          {"SERTIME", {V}},
-        {"SERINQ", {V, "L"}},      {"SERINQ", {V, "L", "L"}}, {"SERINQD", {V, "L"}},
-        {"SERINQD", {V, "L", "L"}}, {"SERIN", {O}},           {"SERIN", {O, "L"}},
-        {"SERIND", {O}},           {"SERIND", {O, "L"}},      {"SEROUT", {V}},
-        {"SEROUT", {V, "L"}},      {"SEROUTD", {V}},          {"SEROUTD", {V, "L"}},
+    const Generator load = [](const std::vector<Operand>& o, Lines& out) {
+        GenArrayLoad(o[0], o[1], o[2], out);
+        return true;
     };
-    for (const auto& [name, signature] : serial) t.push_back(Command(name, signature));
-    for (const char* cmd : {"DEBUG", "HSEROUT", "HSEROUT2", "LCDOUT"}) {
-        const std::string c = cmd;
-        for (const char* step : {"", "COUNT", "NUM", "SNUM", "D", "REP"}) t.push_back(Command(c + step, {V}));
-        for (const char* format :
-             {"DEC", "SDEC", "IDEC", "ISDEC", "HEX", "SHEX", "IHEX", "ISHEX", "BIN", "SBIN", "IBIN", "ISBIN"})
-            t.push_back(Command(c + format, {}));
-    }
-
-    // I2C transfers take the no-acknowledge label as an optional last operand.
-    const std::vector<std::pair<const char*, std::string>> i2c = {
-        {"I2CREAD", O},    {"I2CWRITE", V},    {"I2CREADS", O},    {"I2CWRITES", V},
-        {"I2CREADSTR", O}, {"I2CWRITESTR", O}, {"I2CREADSTRS", O}, {"I2CWRITESTRS", O},
-    };
-    for (const auto& [name, kinds] : i2c) {
-        // Written interleaved: each item kind without, then with, the label.
-        for (char k : kinds) {
-            t.push_back(Command(name, {std::string(1, k)}));
-            t.push_back(Command(name, {std::string(1, k), "L"}));
-        }
-    }
-}
-
-// Names of the compiler's tables that the first version of the table lacked: array element
-// access, the remaining commands, and the steps of the formatted input and output commands.
-void AddRemainingNames(std::vector<MacroFamily>& t) {
-    const std::string V = kValue, O = kDest;
-    // AIN value, array, index stores an element; AOUT array, index, destination loads one.
-    t.push_back(Command("AIN", {V, O, V}));
-    t.push_back(Command("AOUT", {O, V, O}));
-    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
-        {"LCDIN", {O}},
-        {"LCDINA", {V}},
-        {"USBIN", {V, O, O, "L"}},
-        {"USBOUT", {V, O, V, "L"}},
-        {"XDPIN", {V}},
-        {"XZPIN", {V}},
-        {"XINTIME", {V}},
-        {"XIN", {O}},
-        {"XIN", {O, "L"}},
-        {"XOUTHOUSE", {V}},
-        {"XOUTKEY", {V}},
-        {"XOUT", {V}},
-        {"OWPIN", {V}},
-        {"OWMODE", {V}},
-        {"OWMODE", {V, "L"}},
-        {"OWCOUNT", {V}},
-        {"OWIN", {O}},
-        {"OWIND", {O}},
-        {"OWINCHAR", {V}},
-        {"OWOUT", {V}},
-        {"OWOUTD", {V}},
-        {"OWOUTCHAR", {V}},
-        {"OWEND", {}},
-        {"OWEND", {"L"}},
-        {"SEROUT2", {V}},
-        {"SEROUT2", {V, "L"}},
-    };
-    for (const auto& [name, signature] : commands) t.push_back(Command(name, signature));
-    // Input commands: the item's destination, then the command's label and the timeout label
-    // when the statement gives them.
-    for (const char* cmd : {"DEBUGIN", "HSERIN", "HSERIN2", "SERIN2"}) {
-        t.push_back(Command(cmd, {O}));
-        t.push_back(Command(cmd, {O, "L"}));
-        t.push_back(Command(cmd, {O, "L", "L"}));
-    }
-    // One-operand steps: pins, modes, counts, terminators, timeouts, number loads.
-    for (const char* step :
-         {"DEBUGINTIME", "DEBUGINCOUNT", "DEBUGINCHAR", "HSERINTIME", "HSERINCOUNT", "HSERINNUM",
-          "HSERINCHAR", "HSEROUTCHAR", "HSEROUTPACE", "HSEROUTTIME", "HSERIN2TIME", "HSERIN2COUNT",
-          "HSERIN2NUM", "HSERIN2CHAR", "HSEROUT2CHAR", "HSEROUT2PACE", "HSEROUT2TIME", "SERIN2COUNT",
-          "SERIN2DPIN", "SERIN2FPIN", "SERIN2MODE", "SERIN2NUM", "SERIN2CHAR", "SERIN2TIME",
-          "SEROUT2CHAR", "SEROUT2COUNT", "SEROUT2DPIN", "SEROUT2FPIN", "SEROUT2MODE", "SEROUT2NUM",
-          "SEROUT2SNUM", "SEROUT2PACE", "SEROUT2TIME"})
-        t.push_back(Command(step, {V}));
-    t.push_back(Command("DEBUGIND", {O}));
+    t.push_back(Command("AIN", {kValue, "BW", kValue}, store));
+    t.push_back(Command("AIN", {kValue, "T", "C"}, store));
+    t.push_back(Command("AIN", {kValue, "T", kDest}, store, {"QLX_ABIT_USED"}));
+    t.push_back(Command("AOUT", {"BW", kValue, kDest}, load));
+    t.push_back(Command("AOUT", {"T", "C", kDest}, load));
+    t.push_back(Command("AOUT", {"T", kDest, kDest}, load, {"QLX_ABIT_USED"}));
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -408,10 +268,13 @@ std::vector<std::string> KindCombinations(const std::vector<std::string>& signat
     return combos;
 }
 
-std::string FamilyBlocks(const MacroFamily& f) {
+// The blocks of one family. A name met before (two families giving the same block) stops
+// the generator: the assembler would take the second definition as an error.
+std::string FamilyBlocks(const MacroFamily& f, std::set<std::string>& written) {
     std::string text;
     for (const std::string& kinds : KindCombinations(f.signature)) {
         const std::string name = f.name + "?" + kinds;
+        if (!written.insert(name).second) throw std::logic_error("macro " + name + " defined twice");
         const std::vector<Operand> ops = Operands(f.naming, kinds);
         Lines body;
         if (f.gen && f.gen(ops, body)) {
@@ -456,8 +319,9 @@ std::vector<MacroFamily> MacroTable() {
     t.push_back(Fixed("ASM", {}, {"; inline assembler follows; bank 0 is selected"}));
     t.push_back(Fixed("ENDASM", {}, {"; inline assembler ends; it must leave bank 0 selected"}));
 
-    AddUnimplementedCommands(t);
-    AddRemainingNames(t);
+    AddArrays(t);
+    AddReservedCommands(t);
+    AddFormattedIo(t);
     return t;
 }
 
@@ -468,7 +332,8 @@ std::string MacroFileText() {
         "; Each block runs from the line naming a macro to its ENDMOD line; the compiler copies\n"
         "; the blocks of the macros a program uses. NAME_USED lines select library routines.\n"
         "; Between two macros the bank is 0; every macro leaves it so.\n\n";
-    for (const MacroFamily& f : MacroTable()) text += FamilyBlocks(f);
+    std::set<std::string> written;
+    for (const MacroFamily& f : MacroTable()) text += FamilyBlocks(f, written);
     return text;
 }
 
