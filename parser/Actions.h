@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "codegen/TreeNode.h"
@@ -78,8 +79,6 @@ TreeNode* LibraryStatement(const SourceScanner& scanner, const std::string& name
 // LIST ON / LIST OFF switch the source comments from here on, in both passes.
 TreeNode* ListSwitch(bool on);
 TreeNode* UnsupportedCommand(const SourceScanner& scanner, int token);
-// A command whose statement actions are not part of this build: refused with an error.
-TreeNode* CommandNotBuilt(const SourceScanner& scanner, int token);
 // DEFINE reads the rest of its line as the definition.
 TreeNode* DefineDirective(SourceScanner& scanner, Symbol* name, bool repeat);
 
@@ -112,6 +111,54 @@ TreeNode* EepromList(const SourceScanner& scanner, TreeNode* location, TreeNode*
 TreeNode* DataStatement(const SourceScanner& scanner, TreeNode* items);
 TreeNode* LabelledData(const SourceScanner& scanner, TreeNode* label, TreeNode* items);
 TreeNode* NewDataLabel(const SourceScanner& scanner, Symbol* name);
+
+// ---- Commands (Pass 2; null in Pass 1) -----------------------------------------------------
+// A list pair of two values (clauses such as timeout and label).
+TreeNode* Pair(TreeNode* first, TreeNode* second);
+// A command whose operand `output` receives its result.
+TreeNode* OutVarCommand(const SourceScanner& scanner, int token, TreeNode* output,
+                        std::initializer_list<TreeNode*> operands);
+// SWAP, RANDOM and BUTTON with the checks on their variables; an empty statement after one.
+TreeNode* SwapCommand(const SourceScanner& scanner, TreeNode* first, TreeNode* second);
+TreeNode* RandomCommand(const SourceScanner& scanner, TreeNode* var);
+TreeNode* ButtonCommand(const SourceScanner& scanner, TreeNode* pin, TreeNode* down, TreeNode* delay,
+                        TreeNode* rate, TreeNode* var, TreeNode* target, TreeNode* label);
+TreeNode* I2cStatement(const SourceScanner& scanner, int token, TreeNode* dataPin, TreeNode* clockPin,
+                       TreeNode* control, TreeNode* addressItems, TreeNode* dataItems, TreeNode* label);
+// A never defined name in a label place: reported, and a label leaf for it all the same.
+TreeNode* NotALabel(const SourceScanner& scanner, Symbol* name);
+// XIN's timeout with a never defined label: reported; the label alone stands for the clause.
+TreeNode* XinUndefinedLabel(const SourceScanner& scanner, Symbol* name);
+
+// ---- Command lists (Pass 2) -------------------------------------------------------------------
+// BRANCH labels: an empty place beside a comma is reported and kept as a hole.
+TreeNode* LabelList(const SourceScanner& scanner, TreeNode* labels, TreeNode* label);
+// The elements of `items` (one item, or a string's characters) appended one by one.
+TreeNode* AppendListItems(TreeNode* list, TreeNode* items);
+// An item written with "#".
+TreeNode* HashItem(TreeNode* item);
+// An item with the value written after its backslash.
+TreeNode* CountedItem(TreeNode* item, TreeNode* count);
+// value\second\third: the second hangs from the value, the third from the second.
+TreeNode* BitsItem(TreeNode* value, TreeNode* second, TreeNode* third);
+// A STR variable written without the count it needs: reported, the count 0.
+TreeNode* UncountedStrItem(const SourceScanner& scanner, TreeNode* var);
+// STR items of the I2C lists; a read item must not be a bit variable.
+TreeNode* I2cStrItem(TreeNode* item);
+TreeNode* I2cReadStrItem(const SourceScanner& scanner, TreeNode* item);
+
+// ---- Formatted I/O (Pass 2) -------------------------------------------------------------------
+// Input items with the checks of their modifier words.
+TreeNode* InStrItem(const SourceScanner& scanner, TreeNode* var, TreeNode* count, TreeNode* terminator);
+TreeNode* InWaitStrItem(const SourceScanner& scanner, TreeNode* var, TreeNode* count);
+TreeNode* UnknownModifierItem(const SourceScanner& scanner, Symbol* name, TreeNode* var);
+// A parity or timeout label never defined: reported, and a label leaf for the name.
+TreeNode* UndefinedClauseLabel(const SourceScanner& scanner, Symbol* name);
+// DEBUGIN has no parity check: refused.
+TreeNode* DebuginParity(const SourceScanner& scanner);
+// SEROUT2 with its pace and timeout clause.
+TreeNode* Serout2Statement(const SourceScanner& scanner, TreeNode* pin, TreeNode* mode, TreeNode* clause,
+                           TreeNode* items);
 
 // ---- Expressions ----------------------------------------------------------------------------
 // Operators of expressions (Pass 2): folded at once when constant and folding is on.

@@ -88,12 +88,6 @@ TreeNode* UnsupportedCommand(const SourceScanner& scanner, int token) {
     return EmptyStatement();
 }
 
-TreeNode* CommandNotBuilt(const SourceScanner& scanner, int token) {
-    if (!InPass2()) return nullptr;
-    EchoedError(SiteOf(scanner), "Command %s is not implemented yet.", CommandName(token).c_str());
-    return EmptyStatement();
-}
-
 TreeNode* DefineDirective(SourceScanner& scanner, Symbol* name, bool repeat) {
     const Site site = SiteOf(scanner);
     std::string text;

@@ -34,6 +34,9 @@ struct NoLocation {};
 #include <string>
 
 #include "codegen/Builders.h"
+#include "codegen/CommandLowering.h"
+#include "codegen/SerialLowering.h"
+#include "codegen/SerialLoweringItems.h"
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
 #include "parser/ActionSupport.h"
@@ -275,12 +278,13 @@ label_ref
 
 label_arg
     : %empty                                            /* 64 */ { $$.node = nullptr; }
-    | NEWNAME                                           /* 221 */ { $$.node = nullptr; }
+    | NEWNAME                                           /* 221 */ { $$.node = NotALabel(scanner, $1.sym); }
     | label_ref                                         /* 222 */
     ;
 
 label_list
     : label_list ',' label_arg                          /* 219 */
+        { $$.node = LabelList(scanner, $1.node, $3.node); }
     | label_arg                                         /* 220 */
     ;
 
@@ -301,9 +305,9 @@ jump_stmt
 
 branch_stmt
     : BRANCHL arg ',' open_list label_list close_list   /* 377 */
-        { $$.node = CommandNotBuilt(scanner, TOK_BRANCHL); }
+        { $$.node = BuildBranch(TOK_BRANCHL, $2.node, $5.node, scanner.line); }
     | BRANCH arg ',' open_list label_list close_list    /* 378 */
-        { $$.node = CommandNotBuilt(scanner, TOK_BRANCH); }
+        { $$.node = BuildBranch(TOK_BRANCH, $2.node, $5.node, scanner.line); }
     ;
 
 on_interrupt
@@ -688,13 +692,13 @@ command
     : RESUME                                            /* 56 */
         { $$.node = BuildCommand(TOK_RESUME); }
     | FREQOUT arg ',' arg ',' arg                       /* 57 */
-        { $$.node = CommandNotBuilt(scanner, TOK_FREQOUT); }
+        { $$.node = BuildFreqout($2.node, $4.node, $6.node, nullptr); }
     | LCDOUT out_items                                  /* 59 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LCDOUT); }
+        { $$.node = BuildSerial2(TOK_LCDOUT, nullptr, nullptr, nullptr, nullptr, $2.node); }
     | DEBUG out_items                                   /* 60 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DEBUG); }
+        { $$.node = BuildSerial2(TOK_DEBUG, nullptr, nullptr, nullptr, nullptr, $2.node); }
     | POKECODE data_items                               /* 61 */
-        { $$.node = CommandNotBuilt(scanner, TOK_POKECODE); }
+        { $$.node = BuildPokecode(TOK_POKECODE, $2.node, scanner.line); }
     | lcdin_stmt                                        /* 233 */
     | usb_stmt                                          /* 234 */
     | x10_stmt                                          /* 235 */
@@ -707,47 +711,47 @@ command
     | let_stmt                                          /* 242 */
     | assignment                                        /* 243 */
     | PEEKCODE arg ',' arg                              /* 244 */
-        { $$.node = CommandNotBuilt(scanner, TOK_PEEKCODE); }
+        { $$.node = OutVarCommand(scanner, TOK_PEEKCODE, $4.node, {$2.node, $4.node}); }
     | WRITECODE arg ',' arg                             /* 245 */
         { $$.node = BuildCommand(TOK_WRITECODE, {$2.node, $4.node}); }
     | READCODE arg ',' arg                              /* 246 */
-        { $$.node = CommandNotBuilt(scanner, TOK_READCODE); }
+        { $$.node = OutVarCommand(scanner, TOK_READCODE, $4.node, {$2.node, $4.node}); }
     | ADCIN arg ',' arg                                 /* 247 */
-        { $$.node = CommandNotBuilt(scanner, TOK_ADCIN); }
+        { $$.node = OutVarCommand(scanner, TOK_ADCIN, $4.node, {$2.node, $4.node}); }
     | SHIFTOUT arg ',' arg ',' arg ',' open_list shiftout_items close_list    /* 248 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SHIFTOUT); }
+        { $$.node = BuildShift(TOK_SHIFTOUT, $2.node, $4.node, $6.node, $9.node, scanner.line); }
     | SHIFTIN arg ',' arg ',' arg ',' open_list shiftin_items close_list      /* 249 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SHIFTIN); }
+        { $$.node = BuildShift(TOK_SHIFTIN, $2.node, $4.node, $6.node, $9.node, scanner.line); }
     | DTMFOUT arg ',' arg ',' arg ',' open_list item_list close_list          /* 250 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DTMFOUT); }
+        { $$.node = BuildDtmf($2.node, $4.node, $6.node, $9.node, scanner.line); }
     | DTMFOUT arg ',' open_list item_list close_list    /* 251 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DTMFOUT); }
+        { $$.node = BuildDtmf($2.node, nullptr, nullptr, $5.node, scanner.line); }
     | SOUND arg ',' open_list item_list close_list      /* 252 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SOUND); }
+        { $$.node = BuildSound($2.node, $5.node, scanner.line); }
     | FREQOUT arg ',' arg ',' arg ',' arg               /* 253 */
-        { $$.node = CommandNotBuilt(scanner, TOK_FREQOUT); }
+        { $$.node = BuildFreqout($2.node, $4.node, $6.node, $8.node); }
     | RCTIME arg ',' arg ',' arg                        /* 254 */
-        { $$.node = CommandNotBuilt(scanner, TOK_RCTIME); }
+        { $$.node = OutVarCommand(scanner, TOK_RCTIME, $6.node, {$2.node, $4.node, $6.node}); }
     | PULSIN arg ',' arg ',' arg                        /* 255 */
-        { $$.node = CommandNotBuilt(scanner, TOK_PULSIN); }
+        { $$.node = OutVarCommand(scanner, TOK_PULSIN, $6.node, {$2.node, $4.node, $6.node}); }
     | POT arg ',' arg ',' arg                           /* 256 */
-        { $$.node = CommandNotBuilt(scanner, TOK_POT); }
+        { $$.node = OutVarCommand(scanner, TOK_POT, $6.node, {$2.node, $4.node, $6.node}); }
     | COUNT arg ',' arg ',' arg                         /* 257 */
-        { $$.node = CommandNotBuilt(scanner, TOK_COUNT); }
+        { $$.node = OutVarCommand(scanner, TOK_COUNT, $6.node, {$2.node, $4.node, $6.node}); }
     | READ arg ',' arg                                  /* 258 */
-        { $$.node = CommandNotBuilt(scanner, TOK_READ); }
+        { $$.node = OutVarCommand(scanner, TOK_READ, $4.node, {$2.node, $4.node}); }
     | PEEK arg ',' arg                                  /* 259 */
-        { $$.node = CommandNotBuilt(scanner, TOK_PEEK); }
+        { $$.node = OutVarCommand(scanner, TOK_PEEK, $4.node, {$2.node, $4.node}); }
     | HPWM arg ',' arg ',' arg                          /* 260 */
         { $$.node = BuildCommand(TOK_HPWM, {$2.node, $4.node, $6.node}); }
     | PWM arg ',' arg ',' arg                           /* 261 */
         { $$.node = BuildCommand(TOK_PWM, {$2.node, $4.node, $6.node}); }
     | BUTTON arg ',' arg ',' arg ',' arg ',' arg ',' arg ',' label_arg        /* 262 */
-        { $$.node = CommandNotBuilt(scanner, TOK_BUTTON); }
+        { $$.node = ButtonCommand(scanner, $2.node, $4.node, $6.node, $8.node, $10.node, $12.node, $14.node); }
     | SWAP arg ',' arg                                  /* 263 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SWAP); }
+        { $$.node = SwapCommand(scanner, $2.node, $4.node); }
     | RANDOM arg                                        /* 264 */
-        { $$.node = CommandNotBuilt(scanner, TOK_RANDOM); }
+        { $$.node = RandomCommand(scanner, $2.node); }
     | WRITE arg ',' arg                                 /* 265 */
         { $$.node = BuildCommand(TOK_WRITE, {$2.node, $4.node}); }
     | POKE arg ',' arg                                  /* 266 */
@@ -794,52 +798,54 @@ command
 
 lcdin_stmt
     : LCDIN arg ',' open_list var_list close_list       /* 288 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LCDIN); }
+        { $$.node = BuildLcdin(TOK_LCDIN, $2.node, $5.node, scanner.line); }
     | LCDIN open_list var_list close_list               /* 289 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LCDIN); }
+        { $$.node = BuildLcdin(TOK_LCDIN, nullptr, $3.node, scanner.line); }
     ;
 
 usb_stmt
     : USBINIT                                           /* 290 */
         { $$.node = BuildCommand(TOK_USBINIT); }
     | USBIN arg ',' arg ',' arg ',' label_arg           /* 291 */
-        { $$.node = CommandNotBuilt(scanner, TOK_USBIN); }
+        { $$.node = BuildUsb(TOK_USBIN, $2.node, $4.node, $6.node, $8.node, scanner.inputFile, scanner.line); }
     | USBOUT arg ',' arg ',' arg ',' label_arg          /* 292 */
-        { $$.node = CommandNotBuilt(scanner, TOK_USBOUT); }
+        { $$.node = BuildUsb(TOK_USBOUT, $2.node, $4.node, $6.node, $8.node, scanner.inputFile, scanner.line); }
     ;
 
 x10_stmt
     : XIN arg ',' arg ',' xin_clause open_list var_list close_list            /* 295 */
-        { $$.node = CommandNotBuilt(scanner, TOK_XIN); }
+        { $$.node = BuildXin(TOK_XIN, $2.node, $4.node, $6.node, $8.node, scanner.line); }
     | XOUT arg ',' arg ',' open_list shiftout_items close_list                /* 296 */
-        { $$.node = CommandNotBuilt(scanner, TOK_XOUT); }
+        { $$.node = BuildXout(TOK_XOUT, $2.node, $4.node, $7.node, scanner.line); }
     ;
 
 xin_clause
     : %empty %prec BEFORE_ERROR                         /* 54 */ { $$.node = nullptr; }
     | arg ',' NEWNAME ','                               /* 293 */
+        { $$.node = XinUndefinedLabel(scanner, $3.sym); }
     | arg ',' label_ref ','                             /* 294 */
+        { $$.node = Pair($1.node, $3.node); }
     ;
 
 i2c_stmt
     : I2CREAD arg ',' arg ',' arg                       /* 20 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, nullptr, nullptr, nullptr); }
     | I2CREAD arg ',' arg ',' arg ',' item_list         /* 21 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, $8.node, nullptr, nullptr); }
     | I2CREAD arg ',' arg ',' arg ',' open_list i2c_read_items close_list    /* 22 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, nullptr, $9.node, nullptr); }
     | I2CREAD arg ',' arg ',' arg ',' item_list ',' open_list i2c_read_items close_list
                                                         /* 23 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, $8.node, $11.node, nullptr); }
     | I2CWRITE arg ',' arg ',' arg                      /* 24 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, nullptr, nullptr, nullptr); }
     | I2CWRITE arg ',' arg ',' arg ',' item_list        /* 25 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, $8.node, nullptr, nullptr); }
     | I2CWRITE arg ',' arg ',' arg ',' open_list i2c_write_items close_list  /* 26 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, nullptr, $9.node, nullptr); }
     | I2CWRITE arg ',' arg ',' arg ',' item_list ',' open_list i2c_write_items close_list
                                                         /* 27 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, $8.node, $11.node, nullptr); }
     | I2CREAD error                                     /* 28 */
         {
             StatementError(scanner, "I2CREAD");
@@ -852,131 +858,135 @@ i2c_stmt
         }
     | I2CWRITE arg ',' arg ',' arg ',' item_list ',' open_list i2c_write_items close_list
       ',' label_ref                                     /* 358 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, $8.node, $11.node, $14.node); }
     | I2CWRITE arg ',' arg ',' arg ',' open_list i2c_write_items close_list ',' label_ref
                                                         /* 359 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, nullptr, $9.node, $12.node); }
     | I2CWRITE arg ',' arg ',' arg ',' item_list ',' label_ref               /* 360 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, $8.node, nullptr, $10.node); }
     | I2CWRITE arg ',' arg ',' arg ',' label_ref        /* 361 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CWRITE); }
+        { $$.node = I2cStatement(scanner, TOK_I2CWRITE, $2.node, $4.node, $6.node, nullptr, nullptr, $8.node); }
     | I2CREAD arg ',' arg ',' arg ',' item_list ',' open_list i2c_read_items close_list
       ',' label_ref                                     /* 362 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, $8.node, $11.node, $14.node); }
     | I2CREAD arg ',' arg ',' arg ',' open_list i2c_read_items close_list ',' label_ref
                                                         /* 363 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, nullptr, $9.node, $12.node); }
     | I2CREAD arg ',' arg ',' arg ',' item_list ',' label_ref                /* 364 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, $8.node, nullptr, $10.node); }
     | I2CREAD arg ',' arg ',' arg ',' label_ref         /* 365 */
-        { $$.node = CommandNotBuilt(scanner, TOK_I2CREAD); }
+        { $$.node = I2cStatement(scanner, TOK_I2CREAD, $2.node, $4.node, $6.node, nullptr, nullptr, $8.node); }
     ;
 
 serin_serout
     : SERIN arg ',' arg ',' serin_items                 /* 30 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = BuildSerial(TOK_SERIN, $2.node, $4.node, nullptr, nullptr, nullptr, $6.node); }
     | SERIN arg ',' arg ',' arg ',' label_ref ',' serin_items                /* 31 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = BuildSerial(TOK_SERIN, $2.node, $4.node, $6.node, $8.node, nullptr, $10.node); }
     | SERIN arg ',' arg ',' arg ',' NEWNAME ',' serin_items                  /* 32 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = UndefinedLabel(scanner, $8.sym); }
     | SERIN arg ',' arg ',' open_list item_list close_list                   /* 33 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = BuildSerial(TOK_SERIN, $2.node, $4.node, nullptr, nullptr, $7.node, nullptr); }
     | SERIN arg ',' arg ',' arg ',' label_ref ',' open_list item_list close_list
                                                         /* 34 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = BuildSerial(TOK_SERIN, $2.node, $4.node, $6.node, $8.node, $11.node, nullptr); }
     | SERIN arg ',' arg ',' arg ',' NEWNAME ',' open_list item_list close_list
                                                         /* 35 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = UndefinedLabel(scanner, $8.sym); }
     | SERIN arg ',' arg ',' open_list item_list close_list ',' serin_items   /* 36 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = BuildSerial(TOK_SERIN, $2.node, $4.node, nullptr, nullptr, $7.node, $10.node); }
     | SERIN arg ',' arg ',' arg ',' label_ref ',' open_list item_list close_list ','
       serin_items                                       /* 37 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = BuildSerial(TOK_SERIN, $2.node, $4.node, $6.node, $8.node, $11.node, $14.node); }
     | SERIN arg ',' arg ',' arg ',' NEWNAME ',' open_list item_list close_list ','
       serin_items                                       /* 38 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN); }
+        { $$.node = UndefinedLabel(scanner, $8.sym); }
     | SEROUT arg ',' arg ',' arg ',' NEWNAME ',' open_list item_list close_list
                                                         /* 355 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT); }
+        { $$.node = UndefinedLabel(scanner, $8.sym); }
     | SEROUT arg ',' arg ',' arg ',' label_ref ',' open_list item_list close_list
                                                         /* 356 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT); }
+        { $$.node = BuildSerial(TOK_SEROUT, $2.node, $4.node, $6.node, $8.node, nullptr, $11.node); }
     | SEROUT arg ',' arg ',' open_list item_list close_list                  /* 357 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT); }
+        { $$.node = BuildSerial(TOK_SEROUT, $2.node, $4.node, nullptr, nullptr, nullptr, $7.node); }
     ;
 
 serial_io_stmt
     : OWIN arg ',' arg                                  /* 39 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
+        { $$.node = BuildSerial2(TOK_OWIN, $2.node, $4.node, nullptr, nullptr, nullptr); }
     | OWIN arg ',' arg ',' open_list in_items close_list                     /* 40 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
+        { $$.node = BuildSerial2(TOK_OWIN, $2.node, $4.node, nullptr, nullptr, $7.node); }
     | OWOUT arg ',' arg                                 /* 41 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
+        { $$.node = BuildSerial2(TOK_OWOUT, $2.node, $4.node, nullptr, nullptr, nullptr); }
     | OWOUT arg ',' arg ',' open_list out_items close_list                   /* 42 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
+        { $$.node = BuildSerial2(TOK_OWOUT, $2.node, $4.node, nullptr, nullptr, $7.node); }
     | OWOUT arg ',' arg ',' open_list out_items close_list ',' label_arg     /* 336 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
+        { $$.node = BuildSerial2(TOK_OWOUT, $2.node, $4.node, $10.node, nullptr, $7.node); }
     | OWOUT arg ',' arg ',' label_arg                   /* 337 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWOUT); }
+        { $$.node = BuildSerial2(TOK_OWOUT, $2.node, $4.node, $6.node, nullptr, nullptr); }
     | OWIN arg ',' arg ',' open_list in_items close_list ',' label_arg       /* 338 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
+        { $$.node = BuildSerial2(TOK_OWIN, $2.node, $4.node, $10.node, nullptr, $7.node); }
     | OWIN arg ',' arg ',' label_arg                    /* 339 */
-        { $$.node = CommandNotBuilt(scanner, TOK_OWIN); }
+        { $$.node = BuildSerial2(TOK_OWIN, $2.node, $4.node, $6.node, nullptr, nullptr); }
     | DEBUGIN label_arg timeout_clause ',' open_list in_items close_list     /* 340 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
+        { $$.node = DebuginParity(scanner); }
     | DEBUGIN arg ',' label_arg ',' open_list in_items close_list            /* 341 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
+        { $$.node = BuildSerial2(TOK_DEBUGIN, nullptr, nullptr, nullptr, Pair($2.node, $4.node), $7.node); }
     | DEBUGIN label_arg ',' open_list in_items close_list                    /* 342 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
+        { $$.node = DebuginParity(scanner); }
     | DEBUGIN open_list in_items close_list             /* 343 */
-        { $$.node = CommandNotBuilt(scanner, TOK_DEBUGIN); }
+        { $$.node = BuildSerial2(TOK_DEBUGIN, nullptr, nullptr, nullptr, nullptr, $3.node); }
     | hserout_kw open_list out_items close_list         /* 344 */
-        { $$.node = CommandNotBuilt(scanner, $1.n); }
+        { $$.node = BuildSerial2(static_cast<int>($1.n), nullptr, nullptr, nullptr, nullptr, $3.node); }
     | hserin_kw label_arg timeout_clause ',' open_list in_items close_list   /* 345 */
-        { $$.node = CommandNotBuilt(scanner, $1.n); }
+        { $$.node = BuildSerial2(static_cast<int>($1.n), nullptr, nullptr, $2.node, $3.node, $6.node); }
     | hserin_kw arg ',' label_arg ',' open_list in_items close_list          /* 346 */
-        { $$.node = CommandNotBuilt(scanner, $1.n); }
+        { $$.node = BuildSerial2(static_cast<int>($1.n), nullptr, nullptr, nullptr, Pair($2.node, $4.node), $7.node); }
     | hserin_kw label_arg ',' open_list in_items close_list                  /* 347 */
-        { $$.node = CommandNotBuilt(scanner, $1.n); }
+        { $$.node = BuildSerial2(static_cast<int>($1.n), nullptr, nullptr, $2.node, nullptr, $5.node); }
     | hserin_kw open_list in_items close_list           /* 348 */
-        { $$.node = CommandNotBuilt(scanner, $1.n); }
+        { $$.node = BuildSerial2(static_cast<int>($1.n), nullptr, nullptr, nullptr, nullptr, $3.node); }
     | SEROUT2 pin_spec mode_clause serout2_clause open_list out_items close_list
                                                         /* 349 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT2); }
+        { $$.node = Serout2Statement(scanner, $2.node, $3.node, $4.node, $6.node); }
     | SEROUT2 pin_spec mode_clause ',' open_list out_items close_list        /* 350 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SEROUT2); }
+        { $$.node = BuildSerial2(TOK_SEROUT2, $2.node, $3.node, nullptr, nullptr, $6.node); }
     | SERIN2 pin_spec mode_clause parity_clause timeout_clause ',' open_list in_items
       close_list                                        /* 351 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
+        { $$.node = BuildSerial2(TOK_SERIN2, $2.node, $3.node, $4.node, $5.node, $8.node); }
     | SERIN2 pin_spec mode_clause timeout_clause ',' open_list in_items close_list
                                                         /* 352 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
+        { $$.node = BuildSerial2(TOK_SERIN2, $2.node, $3.node, nullptr, $4.node, $7.node); }
     | SERIN2 pin_spec mode_clause parity_clause ',' open_list in_items close_list
                                                         /* 353 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
+        { $$.node = BuildSerial2(TOK_SERIN2, $2.node, $3.node, $4.node, nullptr, $7.node); }
     | SERIN2 pin_spec mode_clause ',' open_list in_items close_list          /* 354 */
-        { $$.node = CommandNotBuilt(scanner, TOK_SERIN2); }
+        { $$.node = BuildSerial2(TOK_SERIN2, $2.node, $3.node, nullptr, nullptr, $6.node); }
     ;
 
 hserout_kw
     : HSEROUT2                                          /* 332 */
+        { $$.n = TOK_HSEROUT2; }
     | HSEROUT                                           /* 333 */
+        { $$.n = TOK_HSEROUT; }
     ;
 
 hserin_kw
     : HSERIN2                                           /* 334 */
+        { $$.n = TOK_HSERIN2; }
     | HSERIN                                            /* 335 */
+        { $$.n = TOK_HSERIN; }
     ;
 
 lookup_stmt
     : LOOKDOWN2 arg ',' compare_op open_list item_list close_list ',' var_ref /* 373 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LOOKDOWN2); }
+        { $$.node = BuildLookup(TOK_LOOKDOWN2, $2.node, $6.node, $9.node, static_cast<int>($4.n), scanner.line); }
     | LOOKUP2 arg ',' open_list item_list close_list ',' var_ref             /* 374 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LOOKUP2); }
+        { $$.node = BuildLookup(TOK_LOOKUP2, $2.node, $5.node, $8.node, 0, scanner.line); }
     | LOOKDOWN arg ',' open_list lookup_items close_list ',' var_ref         /* 375 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LOOKDOWN); }
+        { $$.node = BuildLookup(TOK_LOOKDOWN, $2.node, $5.node, $8.node, 0, scanner.line); }
     | LOOKUP arg ',' open_list lookup_items close_list ',' var_ref           /* 376 */
-        { $$.node = CommandNotBuilt(scanner, TOK_LOOKUP); }
+        { $$.node = BuildLookup(TOK_LOOKUP, $2.node, $5.node, $8.node, 0, scanner.line); }
     ;
 
 compare_op
@@ -987,11 +997,17 @@ compare_op
             $$.n = 0;
         }
     | ">="                                              /* 367 */
+        { $$.n = 5; }
     | "<="                                              /* 368 */
+        { $$.n = 4; }
     | "<"                                               /* 369 */
+        { $$.n = 3; }
     | ">"                                               /* 370 */
+        { $$.n = 2; }
     | "<>"                                              /* 371 */
+        { $$.n = 1; }
     | '='                                               /* 372 */
+        { $$.n = 0; }
     ;
 
 /* ---- Argument lists ---------------------------------------------------------------------- */
@@ -999,10 +1015,14 @@ compare_op
 item_list
     : %empty %prec BEFORE_ERROR                         /* 70 */ { $$.node = nullptr; }
     | item_list ',' string                              /* 196 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | item_list ',' '#' arg                             /* 197 */
+        { $$.node = AppendListItems($1.node, HashItem($4.node)); }
     | item_list ',' arg                                 /* 198 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | string                                            /* 199 */
     | '#' arg                                           /* 200 */
+        { $$.node = HashItem($2.node); }
     | arg                                               /* 201 */
     ;
 
@@ -1022,47 +1042,62 @@ lookup_items
 i2c_write_items
     : %empty %prec BEFORE_ERROR                         /* 77 */ { $$.node = nullptr; }
     | i2c_write_items ',' string                        /* 180 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | i2c_write_items ',' STR array_count_item          /* 181 */
+        { $$.node = AppendListItems($1.node, I2cStrItem($4.node)); }
     | i2c_write_items ',' arg                           /* 182 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | string                                            /* 183 */
     | STR var_count_item                                /* 184 */
+        { $$.node = I2cStrItem($2.node); }
     | arg                                               /* 185 */
     ;
 
 i2c_read_items
     : %empty                                            /* 67 */ { $$.node = nullptr; }
     | i2c_read_items ',' STR array_count_item           /* 209 */
+        { $$.node = AppendListItems($1.node, I2cReadStrItem(scanner, $4.node)); }
     | i2c_read_items ',' var_ref                        /* 210 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | STR array_count_item                              /* 211 */
+        { $$.node = I2cReadStrItem(scanner, $2.node); }
     | var_ref                                           /* 212 */
     ;
 
 array_count_item
     : var_ref                                           /* 68 */
+        { $$.node = UncountedStrItem(scanner, $1.node); }
     | var_ref '\\' arg                                  /* 208 */
+        { $$.node = CountedItem($1.node, $3.node); }
     ;
 
 var_count_item
     : var_ref                                           /* 72 */
     | var_ref '\\' arg                                  /* 193 */
+        { $$.node = CountedItem($1.node, $3.node); }
     ;
 
 bits_item
     : arg                                               /* 73 */
     | arg '\\' arg                                      /* 74 */
+        { $$.node = BitsItem($1.node, $3.node, nullptr); }
     | arg '\\' arg '\\' arg                             /* 192 */
+        { $$.node = BitsItem($1.node, $3.node, $5.node); }
     ;
 
 shiftin_items
     : %empty                                            /* 75 */ { $$.node = nullptr; }
     | shiftin_items ',' var_count_item                  /* 190 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | var_count_item                                    /* 191 */
     ;
 
 shiftout_items
     : %empty %prec BEFORE_ERROR                         /* 76 */ { $$.node = nullptr; }
     | shiftout_items ',' string                         /* 186 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | shiftout_items ',' bits_item                      /* 187 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | string                                            /* 188 */
     | bits_item                                         /* 189 */
     ;
@@ -1070,6 +1105,7 @@ shiftout_items
 var_list
     : %empty                                            /* 66 */ { $$.node = nullptr; }
     | var_list ',' var_ref                              /* 213 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | var_ref                                           /* 214 */
     ;
 
@@ -1077,61 +1113,97 @@ var_list
    (resolution 4). */
 serin_item
     : '#' var_ref                                       /* 215 */
+        { $$.node = HashItem($2.node); }
     | var_ref                                           /* 216 */
     ;
 
 serin_items
     : %empty                                            /* 65 */ { $$.node = nullptr; }
     | serin_items ',' serin_item                        /* 217 */
+        { $$.node = AppendListItems($1.node, $3.node); }
     | serin_item                                        /* 218 */
     ;
 
 in_items
     : %empty                                            /* 44 */ { $$.node = nullptr; }
     | WAITSTR var_ref                                   /* 45 */
+        { $$.node = InWaitStrItem(scanner, $2.node, nullptr); }
     | STR var_ref                                       /* 46 */
+        { $$.node = InStrItem(scanner, $2.node, nullptr, nullptr); }
     | STR var_ref '\\' arg                              /* 47 */
+        { $$.node = InStrItem(scanner, $2.node, $4.node, nullptr); }
     | in_items ',' WAITSTR var_ref                      /* 48 */
+        { $$.node = AppendItems($1.node, InWaitStrItem(scanner, $4.node, nullptr)); }
     | in_items ',' STR var_ref                          /* 49 */
+        { $$.node = AppendItems($1.node, InStrItem(scanner, $4.node, nullptr, nullptr)); }
     | in_items ',' STR var_ref '\\' arg                 /* 50 */
+        { $$.node = AppendItems($1.node, InStrItem(scanner, $4.node, $6.node, nullptr)); }
     | in_items ',' '#' var_ref                          /* 309 */
+        { $$.node = AppendItems($1.node, InItemHash($4.node)); }
     | in_items ',' STR var_ref '\\' arg '\\' arg        /* 310 */
+        { $$.node = AppendItems($1.node, InStrItem(scanner, $4.node, $6.node, $8.node)); }
     | in_items ',' WAITSTR var_ref '\\' arg             /* 311 */
+        { $$.node = AppendItems($1.node, InWaitStrItem(scanner, $4.node, $6.node)); }
     | in_items ',' WAIT '(' item_list ')'               /* 312 */
+        { $$.node = AppendItems($1.node, InItemWait($5.node)); }
     | in_items ',' SKIP arg                             /* 313 */
+        { $$.node = AppendItems($1.node, InItemSkip($4.node)); }
     | in_items ',' NUMFMT var_ref                       /* 314 */
+        { $$.node = AppendItems($1.node, ItemFormat($3.sym, $4.node)); }
     | in_items ',' var_ref                              /* 315 */
+        { $$.node = AppendItems($1.node, $3.node); }
     | '#' var_ref                                       /* 316 */
+        { $$.node = InItemHash($2.node); }
     | STR var_ref '\\' arg '\\' arg                     /* 317 */
+        { $$.node = InStrItem(scanner, $2.node, $4.node, $6.node); }
     | WAITSTR var_ref '\\' arg                          /* 318 */
+        { $$.node = InWaitStrItem(scanner, $2.node, $4.node); }
     | WAIT '(' item_list ')'                            /* 319 */
+        { $$.node = InItemWait($3.node); }
     | SKIP arg                                          /* 320 */
+        { $$.node = InItemSkip($2.node); }
     | NUMFMT var_ref                                    /* 321 */
+        { $$.node = ItemFormat($1.sym, $2.node); }
     | NEWNAME var_ref                                   /* 322 */
+        { $$.node = UnknownModifierItem(scanner, $1.sym, $2.node); }
     | var_ref                                           /* 323 */
     ;
 
 out_items
     : %empty %prec BEFORE_ERROR                         /* 51 */ { $$.node = nullptr; }
     | STR var_ref                                       /* 52 */
+        { $$.node = OutItemStr($2.node, nullptr); }
     | out_items ',' STR var_ref                         /* 53 */
+        { $$.node = AppendItems($1.node, OutItemStr($4.node, nullptr)); }
     | out_items ',' string                              /* 297 */
+        { $$.node = AppendItems($1.node, $3.node); }
     | out_items ',' STR var_ref '\\' arg                /* 298 */
+        { $$.node = AppendItems($1.node, OutItemStr($4.node, $6.node)); }
     | out_items ',' REP arg '\\' arg                    /* 299 */
+        { $$.node = AppendItems($1.node, OutItemRep($4.node, $6.node)); }
     | out_items ',' '#' arg                             /* 300 */
+        { $$.node = AppendItems($1.node, OutItemHash($4.node)); }
     | out_items ',' NUMFMT arg                          /* 301 */
+        { $$.node = AppendItems($1.node, ItemFormat($3.sym, $4.node)); }
     | out_items ',' arg                                 /* 302 */
+        { $$.node = AppendItems($1.node, $3.node); }
     | string                                            /* 303 */
     | STR var_ref '\\' arg                              /* 304 */
+        { $$.node = OutItemStr($2.node, $4.node); }
     | REP arg '\\' arg                                  /* 305 */
+        { $$.node = OutItemRep($2.node, $4.node); }
     | '#' arg                                           /* 306 */
+        { $$.node = OutItemHash($2.node); }
     | NUMFMT arg                                        /* 307 */
+        { $$.node = ItemFormat($1.sym, $2.node); }
     | arg                                               /* 308 */
     ;
 
 timeout_clause
     : ',' arg ',' timeout_mark NEWNAME                  /* 324 */
+        { $$.node = Pair($2.node, UndefinedClauseLabel(scanner, $5.sym)); }
     | ',' arg ',' timeout_mark label_ref                /* 325 */
+        { $$.node = Pair($2.node, $5.node); }
     ;
 
 timeout_mark
@@ -1140,17 +1212,23 @@ timeout_mark
 
 serout2_clause
     : ',' arg ',' %prec BEFORE_ERROR                    /* 43 */
+        { $$.node = $2.node; }
     | ',' arg ',' arg ',' label_arg ','                 /* 326 */
+        { $$.node = Pair($2.node, Pair($4.node, $6.node)); }
     | ',' arg ',' label_arg ','                         /* 327 */
+        { $$.node = Pair($2.node, $4.node); }
     ;
 
 parity_clause
     : ',' NEWNAME                                       /* 328 */
+        { $$.node = UndefinedClauseLabel(scanner, $2.sym); }
     | ',' label_ref                                     /* 329 */
+        { $$.node = $2.node; }
     ;
 
 mode_clause
     : ',' arg                                           /* 330 */
+        { $$.node = $2.node; }
     ;
 
 pin_spec
