@@ -118,6 +118,13 @@ void RunCompile(const TempDir& dir, const std::string& name, uint32_t flags) {
                "GOLDPIC", "", "", includes.c_str(), "golden", flags, nullptr);
 }
 
+// "' options: -whole" asks for the whole .ASM file instead of its code lines.
+bool WantsWholeFile(const std::string& program) {
+    const std::string marker = "' options:";
+    if (program.compare(0, marker.size(), marker) != 0) return false;
+    return program.substr(0, program.find('\n')).find("-whole") != std::string::npos;
+}
+
 std::string CompileIn(const TempDir& dir, const std::string& name, uint32_t flags) {
     dir.Write("GOLDPIC.BAS", kProcessorFile);
     // The first compile tells which macros the Macro Pass must find; the second is the one
@@ -132,6 +139,8 @@ std::string CompileIn(const TempDir& dir, const std::string& name, uint32_t flag
     const std::string asmText = ReadFile(asmFile);
     const std::string code = ReplaceAll(CodeLines(asmText), prefix, "");
     const std::string messages = ReplaceAll(MessageLines(ReadFile(errorFile)), prefix, "");
+    if (WantsWholeFile(ReadFile(dir.File(name + ".bas"))))
+        return ReplaceAll(asmText, prefix, "") + "--- messages\n" + messages;
     return code + "--- temporaries: " + std::to_string(TemporaryCount(asmText)) + "\n--- messages\n" + messages;
 }
 

@@ -23,7 +23,8 @@ std::vector<std::string> GoldenCases();
 //   a line "--- messages",
 //   the messages, one per line, with the directory of the compile taken out of file names.
 // The first line of a program may name options: "' options: -c" turns on source comments,
-// "-n" turns constant folding off, "-v" turns on the verbose bit.
+// "-n" turns constant folding off, "-v" turns on the verbose bit, and "-whole" makes the result
+// the whole .ASM file followed by "--- messages" and the messages.
 std::string CompileGolden(const std::string& name);
 
 // Compiles program text given in the test itself the same way.
