@@ -137,6 +137,7 @@ void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
     Load(ByteOf(q, 1), out);
     OpW("sub", ByteOf(p, 1), out);
     out.push_back("\tQL?B0");
+    out.push_back("\tQL?LPAGE\tqldone");
     out.push_back("\tbtfss\tSTATUS, Z");
     out.push_back("\tgoto\tqldone");
     Load(ByteOf(q, 0), out);
@@ -157,6 +158,7 @@ void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
     }
     out.push_back("\tlocal\tqldone");
     out.push_back("\tQL?B0");
+    out.push_back("\tQL?LPAGE\tqldone");
     out.push_back("\tbtfss\tSTATUS, Z");
     out.push_back("\tgoto\tqldone");
     Load(ByteOf(q, 1), out);
@@ -550,9 +552,12 @@ void GenUminus(const Operand& y, const Operand& d, Lines& out) {
 
 void GenAbs(const Operand& y, const Operand& d, Lines& out) {
     LoadWord(y, "QLX_R0", out);
+    out.push_back("\tlocal\tqlpositive");
+    out.push_back("\tQL?LPAGE\tqlpositive");
     out.push_back("\tbtfss\tQLX_R0 + 1, 7");
-    out.push_back("\tgoto\t$ + 6");
+    out.push_back("\tgoto\tqlpositive");
     NegateR0(out);
+    out.push_back("qlpositive");
     StoreWord("QLX_R0", d, out);
 }
 
@@ -613,6 +618,7 @@ bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& ou
         out.push_back("\tQL?BK\t" + HighOf(y.ref));
         out.push_back("\tmovf\t" + HighOf(y.ref) + ", f");
         out.push_back("\tQL?B0");
+        out.push_back("\tQL?LPAGE\tqlexit");
         out.push_back("\tbtfss\tSTATUS, Z");
         out.push_back("\tgoto\tqlexit");
         step = Register('B', y.ref);

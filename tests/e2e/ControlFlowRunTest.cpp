@@ -1,0 +1,134 @@
+// Block statements and subroutines compiled by qlx and run in gpsim: loop counts, loop exits at
+// the top of a counter's range, SELECT CASE branches and nested GOSUB/RETURN, read from RAM.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+const char* kProgram = R"(' Control flow, with counters and results in several banks
+I VAR BYTE
+K VAR BYTE BANK2
+J VAR WORD BANK1
+LIMIT VAR WORD BANK2
+SUM VAR WORD
+DOWN VAR BYTE BANK1
+TOP VAR BYTE BANK2
+NEST VAR BYTE
+X VAR WORD BANK1
+NONE VAR BYTE
+R VAR WORD BANK2
+ONCE VAR BYTE
+T VAR BYTE[8] BANK1
+Q VAR BYTE BANK2
+ODD VAR BYTE
+FLAG VAR BIT BANK1
+
+LIMIT = 10
+FOR I = 1 TO LIMIT
+    SUM = SUM + I
+NEXT I
+FOR J = 1000 TO 1 STEP -250
+    DOWN = DOWN + 1
+NEXT J
+FOR K = 250 TO 255
+    TOP = TOP + 1
+NEXT K
+FOR I = 1 TO 3
+    FOR K = I TO 3
+        NEST = NEST + 1
+    NEXT K
+NEXT I
+
+X = 1
+WHILE X < 100
+    X = X * 3
+WEND
+WHILE X < 5
+    NONE = 1
+WEND
+
+REPEAT
+    R = R + 7
+UNTIL R >= 50
+REPEAT
+    ONCE = ONCE + 1
+UNTIL 1
+
+FOR I = 0 TO 7
+    SELECT CASE I
+    CASE 0
+        T[I] = 10
+    CASE 1, 2
+        T[I] = 20
+    CASE IS >= 6
+        T[I] = 60
+    CASE ELSE
+        T[I] = 99
+    END SELECT
+NEXT I
+
+FOR I = 1 TO 9
+    IF I // 2 = 1 THEN
+        ODD = ODD + 1
+    ELSE
+        FLAG = 1
+    ENDIF
+NEXT I
+
+GOSUB addone
+GOSUB addtwo
+done:
+END
+
+addone:
+    Q = Q + 1
+    RETURN
+addtwo:
+    GOSUB addone
+    GOSUB addone
+    Q = Q * 10
+    RETURN
+)";
+
+TEST(ControlFlowRun, LoopsSelectAndSubroutinesLeaveTheirResultsInRam) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "flow", kProgram);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+
+    // The same loops in C++, with the counter's width where the loop runs to its top.
+    unsigned sum = 0, down = 0, top = 0, nest = 0, x = 1, r = 0, odd = 0;
+    for (unsigned i = 1; i <= 10; ++i) sum += i;
+    for (int j = 1000; j >= 1; j -= 250) ++down;
+    for (unsigned k = 250; k <= 255; ++k) ++top;
+    for (unsigned i = 1; i <= 3; ++i)
+        for (unsigned k = i; k <= 3; ++k) ++nest;
+    while (x < 100) x *= 3;
+    do r += 7; while (r < 50);
+    for (unsigned i = 1; i <= 9; ++i) odd += i % 2;
+    EXPECT_EQ(ValueOf(ram, b.At("_SUM"), 'W'), sum);
+    EXPECT_EQ(ValueOf(ram, b.At("_DOWN"), 'B'), down);
+    EXPECT_EQ(ValueOf(ram, b.At("_TOP"), 'B'), top) << "a byte counter running to 255 must stop";
+    EXPECT_EQ(ValueOf(ram, b.At("_NEST"), 'B'), nest);
+    EXPECT_EQ(ValueOf(ram, b.At("_X"), 'W'), x);
+    EXPECT_EQ(ValueOf(ram, b.At("_NONE"), 'B'), 0u) << "a WHILE whose condition is false runs no time";
+    EXPECT_EQ(ValueOf(ram, b.At("_R"), 'W'), r);
+    EXPECT_EQ(ValueOf(ram, b.At("_ONCE"), 'B'), 1u) << "a REPEAT body runs at least once";
+    EXPECT_EQ(ValueOf(ram, b.At("_ODD"), 'B'), odd);
+    EXPECT_EQ(ValueOf(ram, b.At("_FLAG"), 'T'), 1u);
+    EXPECT_EQ(ValueOf(ram, b.At("_Q"), 'B'), 30u) << "GOSUB addone, then addtwo: (1 + 2) * 10";
+
+    const int table = b.At("_T").address;
+    const unsigned expected[8] = {10, 20, 20, 99, 99, 99, 60, 60};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ValueOf(ram, {table + i, -1}, 'B'), expected[i]) << "SELECT CASE for " << i;
+}
+
+}  // namespace
+}  // namespace qlx::e2e

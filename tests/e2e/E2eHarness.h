@@ -1,0 +1,64 @@
+// E2eHarness.h: end-to-end runs of the real console program: a BASIC program compiled by qlx,
+// assembled by gpasm through zk and run in gpsim, with RAM and EEPROM read back by name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TempFile.h"
+
+namespace qlx::e2e {
+
+// True when gpasm and gpsim can be run; the tests skip otherwise.
+bool ToolsAvailable();
+
+// A RAM location named by the assembler: a register address, and for a bit its bit number.
+struct Location {
+    int address = 0;
+    int bit = -1;  // -1: a whole register
+};
+
+// One program compiled by qlx in its own directory.
+struct Build {
+    int exitCode = -1;
+    std::string out, err;  // the console's standard output and error
+    std::string dir;
+    std::string base;      // file name without extension, as qlx names the outputs
+    std::string device;    // as given to -p ("16F628A")
+    std::map<std::string, std::string> symbols;  // the listing's symbol table: name -> value text
+
+    std::string File(const std::string& extension) const { return dir + "/" + base + extension; }
+    // The value of an assembler symbol (a label address, a variable address), following the
+    // #define aliases the compiler writes for bits; nullopt when the listing has no such name.
+    std::optional<Location> Find(const std::string& name) const;
+    Location At(const std::string& name) const;  // as Find, but a missing name fails the test
+};
+
+// Writes `source` as NAME.bas into `dir` and runs qlx there with `-pDEVICE` and `options`.
+Build Compile(const test::TempDir& dir, const std::string& name, const std::string& source,
+              const std::string& device = "16F628A", const std::vector<std::string>& options = {});
+
+// gpsim's name of a device (the 16F84A is p16f84 there).
+std::string SimProcessor(const std::string& device);
+
+// Runs gpsim on the build's .COD with `script` (a .stc text without the loading lines) and
+// returns everything it printed.
+std::string Simulate(const Build& build, const std::string& script);
+
+// The RAM as the last "dump r" of `output` shows it, by absolute address (unimplemented
+// addresses are missing).
+std::map<int, int> RamDump(const std::string& output);
+// The data EEPROM as the last "dump e" of `output` shows it, from byte 0.
+std::vector<int> EepromDump(const std::string& output);
+
+// A variable's value from a RAM dump: a byte, a word (low byte first) or a bit.
+unsigned ValueOf(const std::map<int, int>& ram, const Location& at, char kind);
+
+// Runs the program to the label `label` (assembler name, e.g. "_done") and returns the RAM
+// there; fails the test when the label is not reached within `maxCycles`.
+std::map<int, int> RunToLabel(const Build& build, const std::string& label, uint64_t maxCycles = 20000000);
+
+}  // namespace qlx::e2e
