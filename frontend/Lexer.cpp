@@ -4,6 +4,7 @@
 #include "frontend/Lexer.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -21,7 +22,13 @@ namespace {
 // next token comes from another (it never does in practice, but the flag is not per file).
 bool g_continuation = false;
 
-StateReset s_reset([] { g_continuation = false; });
+// The text of every STRING token of the compile.
+std::deque<std::string> g_strings;
+
+StateReset s_reset([] {
+    g_continuation = false;
+    g_strings.clear();
+});
 
 constexpr int kSkip = -1000;      // an action that produces no token
 constexpr int kNameLength = 31;   // names are significant to this many characters
@@ -238,7 +245,7 @@ int StringAction(Scanner& sc, TokenValue& value) {
         value.n = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(inner[0])));
         return TK_NUMBER;
     }
-    value.str = new std::string(inner);
+    value.str = &g_strings.emplace_back(inner);
     return TK_STRING;
 }
 

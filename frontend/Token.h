@@ -17,7 +17,8 @@ constexpr int NUMBER = 511;
 constexpr int STRING = 512;
 
 // The value the lexer sets with each token: a 16-bit number, a symbol record or, for STRING,
-// a string the parser's value stack owns until the consuming action deletes it.
+// a string held by the lexer's string store until the compile ends. The store owns every string,
+// so a parse run that ends early (a fatal error escaping through the engine) loses none.
 struct TokenValue {
     uint32_t n = 0;
     Symbol* sym = nullptr;

@@ -12,7 +12,7 @@ struct TreeNode;
 
 // One machine word, read through the member that fits the symbol: `n` for numbers, token
 // numbers, type codes and placements; `sym` for the tokens that carry their symbol record;
-// `str` for STRING (owned by the stack until the consuming action deletes it); `node` for
+// `str` for STRING (held by the lexer's string store until the compile ends); `node` for
 // statements, commands, expressions and operands.
 union ParserValue {
     uint32_t n;

@@ -132,7 +132,6 @@ using namespace qlx::parser;
 /* I/O words that are parsed and then rejected. */
 %token AUXIO 558 GET 559 PUT 560 POLLIN 561 POLLOUT 562 POLLMODE 563 POLLRUN 564 POLLWAIT 565
 
-%destructor { delete $$.str; } STRING
 
 /* Precedences, loosest first. The binary operators of expressions take seven levels, all
    left-associative; the constant expressions use the same tokens in the same relative order
@@ -622,8 +621,7 @@ include_stmt
     : INCLUDE STRING                                    /* 126 */
         {
             QLX_RAW_TEXT(126);
-            std::unique_ptr<std::string> name($2.str);
-            $$.node = IncludeStatement(scanner, *name);
+            $$.node = IncludeStatement(scanner, *$2.str);
         }
     ;
 
@@ -655,8 +653,7 @@ library_stmt
         }
     | LIBRARY STRING                                    /* 224 */
         {
-            std::unique_ptr<std::string> name($2.str);
-            $$.node = LibraryStatement(scanner, *name);
+            $$.node = LibraryStatement(scanner, *$2.str);
         }
     ;
 
@@ -1423,8 +1420,7 @@ number
 string
     : STRING                                            /* 140 */
         {
-            std::unique_ptr<std::string> text($1.str);
-            $$.node = StringItems(scanner, *text);
+            $$.node = StringItems(scanner, *$1.str);
         }
     ;
 

@@ -54,7 +54,6 @@ protected:
             if (v.str != nullptr) {
                 t.hasString = true;
                 t.str = *v.str;
-                delete v.str;
             }
             out.push_back(t);
             if (t.token <= 0) break;

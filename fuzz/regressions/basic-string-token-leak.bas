@@ -1,0 +1,21 @@
+
+p
+op"p
+p
+E E
+p
+"aE 
+E p
+""Lp
+p
+"aE
+p
+"aE E
+p
+"aE 
+E p
+""Lp
+p
+aE
+p
+"aE
