@@ -23,7 +23,7 @@ namespace {
 struct BuildPosition {
     int nLine = 0;
     FILE* pSrc = nullptr;
-    std::string pszFile;
+    SourceName pszFile;
 };
 
 std::deque<TreeNode> s_nodes;

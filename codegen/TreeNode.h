@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "codegen/SourceName.h"
+
 #include "symbols/Symbol.h"
 
 namespace qlx {
@@ -124,7 +126,7 @@ struct TreeNode {
     TreeNode* pnResult = nullptr;
     int32_t nLine = 0;
     FILE* pSrc = nullptr;
-    std::string pszFile;
+    SourceName pszFile;
 };
 
 // The position that new nodes receive: the parser sets it to the scanner's line, input file
