@@ -679,6 +679,13 @@ void GenPause(const Operand& ms, Lines& out) {
     out.push_back("\tQL?CALL\tQLX_PAUSE");
 }
 
+void GenPauseUs(const Operand& us, Lines& out) {
+    out.push_back("\tlocal\tqlstart");
+    out.push_back("qlstart");
+    LoadWord(us, "QLX_R0", out);
+    out.push_back("\tQL?PAUSEUS\tqlstart");
+}
+
 void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
     // A value in a variable is taken before FSR is set, so that even FSR itself can be stored.
     if (value.kind != 'C') {

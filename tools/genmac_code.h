@@ -59,6 +59,9 @@ void GenPinConst(const std::string& name, const Operand& pin, Lines& out);
 void GenPinBit(const std::string& name, const Operand& pin, Lines& out);
 void GenPinVar(const std::string& name, const Operand& pin, Lines& out);
 void GenPause(const Operand& ms, Lines& out);
+// PAUSEUS: the load of the microseconds is padded to a fixed number of cycles, so the call's
+// whole cost is a constant the routine takes off the wait.
+void GenPauseUs(const Operand& us, Lines& out);
 // Array elements, reached through FSR and IRP: `array` is a byte (B), word (W) or bit (T)
 // array, its element `index` lies index elements (bits for a bit array) from its start, a word
 // element low byte first. There is no range check: the address wraps within the 512 bytes

@@ -115,7 +115,6 @@ void AddReservedCommands(std::vector<MacroFamily>& t) {
         {"ERASECODE", {V}},
         {"HPWM", {V, V, V}},
         {"NAP", {V}},
-        {"PAUSEUS", {V}},
         {"PEEK", {V, O}},
         {"PEEKCODE", {V, O}},
         {"POKE", {V, V}},
@@ -132,7 +131,6 @@ void AddReservedCommands(std::vector<MacroFamily>& t) {
         {"USBINIT", {}},
         {"WRITE", {V, V}},
         {"WRITECODE", {V, V}},
-        {"CLEAR", {}},
         // Interrupt and debug handling.
         {"DISABLE", {}},
         {"ENABLE", {}},

@@ -193,6 +193,13 @@ void AddPinsAndTiming(std::vector<MacroFamily>& t) {
             return true;
         },
         {"QLX_PAUSE_USED"}));
+    t.push_back(Command(
+        "PAUSEUS", {kValue},
+        [](const std::vector<Operand>& o, Lines& out) {
+            GenPauseUs(o[0], out);
+            return true;
+        },
+        {"QLX_PAUSEUS_USED"}));
     t.push_back(Fixed("CLEARWDT", {}, {"\tclrwdt"}));
 }
 
@@ -298,6 +305,7 @@ std::vector<MacroFamily> MacroTable() {
     t.push_back(Fixed("RETURN", {}, {"\treturn"}));
     t.push_back(Fixed("END", {}, {"\tQL?GOTO\tQLX_END"}, {"QLX_END_USED"}));
     t.push_back(Fixed("STOP", {}, {"\tQL?GOTO\tQLX_STOP"}, {"QLX_STOP_USED"}));
+    t.push_back(Fixed("CLEAR", {}, {"\tQL?CALL\tQLX_CLEAR"}, {"QLX_CLEAR_USED"}));
 
     // Assignments.
     MacroFamily move;

@@ -104,6 +104,8 @@ void Program::Eeprom(int start, const std::string& section) {
     eeprom_ = section;
 }
 
+void Program::Banks(std::vector<std::pair<int, int>> ranges) { banks_ = std::move(ranges); }
+
 void Program::Code(const std::string& line) { code_.push_back("\t" + line); }
 
 void Program::Label(const std::string& name) { code_.push_back("\n\tLABEL?L\t_" + name + "\t"); }
@@ -135,6 +137,11 @@ std::string Program::Text(const std::string& macName) const {
     // The RAM model lines are informative only; variables are written as RAM_START offsets.
     const int ramStart = device_ == "16F84A" ? 0x0C : 0x20;
     s << "\n" << Padded("RAM_START", 16) << "\t\tEQU\t0" << HexDigits(ramStart, 4) << "h";
+    for (size_t i = 0; i < banks_.size(); ++i) {
+        const std::string bank = "BANK" + std::to_string(i);
+        s << "\n" << Padded(bank + "_START", 16) << "\t\tEQU\t0" << HexDigits(banks_[i].first, 4) << "h";
+        s << "\n" << Padded(bank + "_END", 16) << "\t\tEQU\t0" << HexDigits(banks_[i].second, 4) << "h";
+    }
     // Bit variables live in holder bytes named after their address.
     std::map<int, std::string> holders;
     for (const Var& v : vars_) {

@@ -48,6 +48,9 @@ public:
     // The EEPROM section: EEPROM_START as the compiler defines it from the device's EEPROM
     // range, and the section's lines, placed where the compiler writes them (after the RAM).
     void Eeprom(int start, const std::string& section);
+    // The RAM ranges of the device's BANK declarations, written as the compiler writes them
+    // (BANKn_START and BANKn_END, n the position in the list).
+    void Banks(std::vector<std::pair<int, int>> ranges);
     void Code(const std::string& line);          // one macro invocation, e.g. "ADD?WWW\t_A, _B, _C"
     void Label(const std::string& name);         // LABEL?L _name
     int Checkpoint();                            // a label the simulation stops at; returns its number
@@ -63,6 +66,7 @@ private:
     std::vector<std::pair<std::string, std::string>> defines_;
     std::deque<Var> vars_;  // references handed out stay valid
     std::vector<std::string> code_;
+    std::vector<std::pair<int, int>> banks_;
     int eepromStart_ = -1;
     std::string eeprom_;
     int checkpoints_ = 0;

@@ -1,10 +1,12 @@
-// LibPauseTest.cpp: PAUSE waits the given milliseconds at the DEFINE OSC clock, measured in
-// gpsim's instruction cycles (OSC / 4 per microsecond), and the configuration word defaults.
+// LibPauseTest.cpp: PAUSE and PAUSEUS wait the given milliseconds and microseconds at the DEFINE
+// OSC clock, measured in gpsim's instruction cycles (OSC / 4 per microsecond), and the
+// configuration word defaults.
 
 #include "lib/OpTester.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qlxlib;
@@ -57,6 +59,90 @@ INSTANTIATE_TEST_SUITE_P(Lib, Pause,
                                            PauseRow{8, 'B', 100}, PauseRow{10, 'C', 50}, PauseRow{12, 'C', 25},
                                            PauseRow{16, 'W', 300}, PauseRow{20, 'C', 100}, PauseRow{20, 'B', 255},
                                            PauseRow{4, 'C', 0}, PauseRow{4, 'W', 0}));
+
+// PAUSEUS is exact to the cycle when OSC / 4 is a whole number and within one cycle otherwise;
+// a wait below the documented minimum of the clock and device takes the minimum.
+struct PauseUsRow {
+    const char* device;
+    int osc;           // MHz; 0 leaves OSC undefined (4 MHz)
+    char kind;         // operand kind of the wait
+    unsigned us;
+    unsigned minimum;  // the documented shortest wait at this clock on this device
+    bool watchdog = false;
+};
+
+void PrintTo(const PauseUsRow& r, std::ostream* os) {
+    *os << r.device << " OSC " << r.osc << " PAUSEUS?" << r.kind << " " << r.us << (r.watchdog ? " WATCHDOG" : "");
+}
+
+class PauseUs : public ::testing::TestWithParam<PauseUsRow> {};
+
+TEST_P(PauseUs, WaitsTheMicrosecondsOrTheMinimum) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const PauseUsRow& r = GetParam();
+    const std::string device = r.device;
+    Program p(device);
+    if (r.osc) p.Define("OSC", std::to_string(r.osc));
+    if (r.watchdog) p.Define("WATCHDOG", "1");
+    // Variables in the highest bank the device has: the longest operand loads.
+    const bool fourBanks = device != "16F84A";
+    const Var& vb = p.AddVar("USB", 'B', fourBanks ? 0x120 : 0x20);
+    const Var& vw = p.AddVar("USW", 'W', device == "16F877A" ? 0x190 : fourBanks ? 0x121 : 0x21);
+    const Var& vt = p.AddVar("UST", 'T', fourBanks ? 0xA0 : 0x23, 5);
+    if (r.kind == 'B') p.Set(vb, r.us);
+    if (r.kind == 'W') p.Set(vw, r.us);
+    if (r.kind == 'T') p.Set(vt, r.us);
+    if (r.watchdog) {
+        // The prescaler goes to timer 0, so the watchdog times out after about 18 ms.
+        const Var& option = p.AddVar("OPTIONREG", 'B', 0x81);
+        p.Set(option, 0x07);
+    }
+    p.Checkpoint();
+    switch (r.kind) {
+        case 'C': p.Code("PAUSEUS?C\t" + HexNumber(r.us)); break;
+        case 'B': p.Code("PAUSEUS?B\t_USB"); break;
+        case 'W': p.Code("PAUSEUS?W\t_USW"); break;
+        default: p.Code("PAUSEUS?T\t_UST"); break;
+    }
+    p.Checkpoint();
+    AsmResult a = Assemble(p);
+    ASSERT_TRUE(a.ok) << a.messages;
+    SimResult sim = Simulate(a, p.Device(), {}, 20000000);
+    ASSERT_TRUE(sim.ok) << sim.output.substr(0, 1500);
+    ASSERT_EQ(sim.cycles.size(), 2u) << "a watchdog reset or a lost return";
+    const int osc = r.osc ? r.osc : 4;
+    const double expected = std::max(r.us, r.minimum) * osc / 4.0;  // instruction cycles
+    const double got = static_cast<double>(sim.cycles[1] - sim.cycles[0]);
+    EXPECT_NEAR(got, expected, osc % 4 == 0 ? 0.0 : 1.0) << "cycles";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lib, PauseUs,
+    ::testing::Values(
+        // Each clock: at the minimum, with all four low bits set, and long enough for many passes.
+        PauseUsRow{"16F628A", 0, 'C', 38, 38}, PauseUsRow{"16F628A", 4, 'W', 1000, 38},
+        PauseUsRow{"16F628A", 4, 'B', 255, 38}, PauseUsRow{"16F628A", 4, 'C', 65535, 38},
+        PauseUsRow{"16F628A", 8, 'C', 19, 19}, PauseUsRow{"16F628A", 8, 'B', 100, 19},
+        PauseUsRow{"16F628A", 10, 'C', 16, 16}, PauseUsRow{"16F628A", 10, 'W', 1001, 16},
+        PauseUsRow{"16F628A", 10, 'B', 31, 16}, PauseUsRow{"16F628A", 12, 'C', 13, 13},
+        PauseUsRow{"16F628A", 12, 'W', 12345, 13}, PauseUsRow{"16F628A", 16, 'C', 10, 10},
+        PauseUsRow{"16F628A", 16, 'B', 47, 10}, PauseUsRow{"16F628A", 20, 'C', 8, 8},
+        PauseUsRow{"16F628A", 20, 'W', 65535, 8}, PauseUsRow{"16F628A", 20, 'B', 23, 8},
+        // Below the minimum, the minimum: zero, one, a bit operand, one short of it.
+        PauseUsRow{"16F628A", 4, 'C', 0, 38}, PauseUsRow{"16F628A", 4, 'W', 37, 38},
+        PauseUsRow{"16F628A", 4, 'T', 1, 38}, PauseUsRow{"16F628A", 20, 'T', 0, 8},
+        PauseUsRow{"16F628A", 10, 'B', 1, 16},
+        // Four code pages: the page settings around the call make the minimum longer.
+        PauseUsRow{"16F877A", 4, 'W', 42, 42}, PauseUsRow{"16F877A", 4, 'B', 41, 42},
+        PauseUsRow{"16F877A", 8, 'C', 21, 21}, PauseUsRow{"16F877A", 10, 'W', 17, 17},
+        PauseUsRow{"16F877A", 10, 'C', 2003, 17}, PauseUsRow{"16F877A", 12, 'T', 1, 14},
+        PauseUsRow{"16F877A", 16, 'W', 11, 11}, PauseUsRow{"16F877A", 20, 'W', 9, 9},
+        PauseUsRow{"16F877A", 20, 'B', 200, 9}, PauseUsRow{"16F84A", 4, 'W', 500, 38},
+        PauseUsRow{"16F84A", 10, 'T', 1, 16},
+        // Every pass clears the watchdog, which would otherwise reset the part during the wait
+        // (gpsim times it in its own 20 MHz clock: 18 ms are 90000 cycles).
+        PauseUsRow{"16F628A", 20, 'W', 65535, 8, true}, PauseUsRow{"16F877A", 8, 'W', 65535, 21, true},
+        PauseUsRow{"16F877A", 20, 'C', 65535, 9, true}));
 
 // The configuration word: XT up to 4 MHz and HS above, watchdog off, power-up timer on,
 // low-voltage programming off, code protection off; DEFINEs change it.
