@@ -743,4 +743,180 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
     StoreFlagValue(dest, out);
 }
 
+// ---- Tables: BRANCH, LOOKUP, LOOKDOWN ---------------------------------------------------------
+// The steps after a table command know only their own entry, so the command leaves the entry
+// number in QLX_T: a BRANCH step jumps when it reaches zero and counts it down otherwise; the
+// LOOKUP and LOOKDOWN steps form a table the command calls, which returns the value in QLX_R0
+// or the index of the match in QLX_T (high byte $FF: no match).
+
+namespace {
+
+// QLX_T = index; a jump to `end` when it is not below `count`.
+void IndexBelowCount(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
+    const Operand t = Register('W', "QLX_T");
+    GenMove(index, t, out);
+    out.push_back("\tQL?B0");
+    CompareGe(t, count, out);
+    out.push_back("\tQL?JC\t" + end.ref);
+}
+
+void CountDownT(Lines& out) {
+    out.push_back("\tmovlw\t1");
+    out.push_back("\tsubwf\tQLX_T, f");
+    out.push_back("\tbtfss\tSTATUS, C");
+    out.push_back("\tdecf\tQLX_T + 1, f");
+}
+
+// Z set when QLX_T is zero.
+void TestT(Lines& out) {
+    out.push_back("\tmovf\tQLX_T, W");
+    out.push_back("\tiorwf\tQLX_T + 1, W");
+}
+
+}  // namespace
+
+void GenBranch(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
+    IndexBelowCount(index, count, end, out);
+}
+
+void GenBranchStep(const Operand& label, Lines& out) {
+    TestT(out);
+    out.push_back("\tQL?JZ\t" + label.ref);
+    CountDownT(out);
+}
+
+void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out) {
+    out.push_back("\tlocal\tqltab");
+    IndexBelowCount(index, count, end, out);
+    out.push_back("\tQL?CALL\tqltab");
+    GenMove(Register('W', "QLX_R0"), dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?GOTO\t" + end.ref);
+    out.push_back("qltab");
+}
+
+void GenLookupStep(const Operand& value, Lines& out) {
+    out.push_back("\tlocal\tqlnext");
+    TestT(out);
+    out.push_back("\tQL?LPAGE\tqlnext");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tgoto\tqlnext");
+    GenMove(value, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\treturn");
+    out.push_back("qlnext");
+    CountDownT(out);
+}
+
+void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
+                 const Operand& dest, Lines& out) {
+    out.push_back("\tlocal\tqltab");
+    GenMove(x, Register('W', "QLX_R4"), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tclrf\tQLX_T");
+    out.push_back("\tclrf\tQLX_T + 1");
+    out.push_back("QLXLDOP = " + code);
+    out.push_back("QLXLDN = " + count.ref);
+    out.push_back("\tif (" + count.ref + ") > 0");
+    out.push_back("\tQL?CALL\tqltab");
+    out.push_back("\tQL?JBS\tQLX_T + 1, 7, " + end.ref);
+    GenMove(Register('W', "QLX_T"), dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tendif");
+    out.push_back("\tQL?GOTO\t" + end.ref);
+    out.push_back("qltab");
+}
+
+void GenLookdownStep(const Operand& value, Lines& out) {
+    static const char* const kCodes[] = {"CMPEQ", "CMPNE", "CMPGT", "CMPLT", "CMPLE", "CMPGE"};
+    out.push_back("\tlocal\tqlfound, qlnext");
+    Operand found = LabelOperand();
+    found.ref = "qlfound";
+    const Operand x = Register('W', "QLX_R4");
+    // gpasm 1.4 has no elif: one nested if per code.
+    for (int i = 0; i < 6; ++i) {
+        out.push_back("\tif QLXLDOP == " + std::to_string(i));
+        GenComparison(kCodes[i], x, value, found, out);
+        out.push_back("\telse");
+    }
+    out.push_back("\terror\t\"comparison code out of range 0..5\"");
+    for (int i = 0; i < 6; ++i) out.push_back("\tendif");
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?LPAGE\tqlnext");
+    out.push_back("\tgoto\tqlnext");
+    out.push_back("qlfound");
+    out.push_back("\treturn");
+    out.push_back("qlnext");
+    out.push_back("\tincf\tQLX_T, f");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tincf\tQLX_T + 1, f");
+    out.push_back("QLXLDN = QLXLDN - 1");
+    out.push_back("\tif QLXLDN == 0");
+    out.push_back("\tmovlw\t0xFF");
+    out.push_back("\tmovwf\tQLX_T + 1");
+    out.push_back("\treturn");
+    out.push_back("\tendif");
+}
+
+// ---- Memory: data EEPROM, registers by address, RANDOM, SWAP ---------------------------------
+
+void GenRead(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_EEREAD");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenWrite(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tQL?CALL\tQLX_EEWRITE");
+}
+
+namespace {
+
+// FSR and IRP from the address in QLX_R0 (bit 8 selects the upper 256 bytes).
+void FsrFromR0(Lines& out) {
+    out.push_back("\tmovf\tQLX_R0, W");
+    out.push_back("\tmovwf\tFSR");
+    out.push_back("\tbcf\tSTATUS, IRP");
+    out.push_back("\tbtfsc\tQLX_R0 + 1, 0");
+    out.push_back("\tbsf\tSTATUS, IRP");
+}
+
+}  // namespace
+
+void GenPeek(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tQL?B0");
+    FsrFromR0(out);
+    out.push_back("\tmovf\tINDF, W");
+    out.push_back("\tbcf\tSTATUS, IRP");
+    out.push_back("\tmovwf\tQLX_R1");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenPoke(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tQL?B0");
+    FsrFromR0(out);
+    out.push_back("\tmovf\tQLX_R1, W");
+    out.push_back("\tmovwf\tINDF");
+    out.push_back("\tbcf\tSTATUS, IRP");
+}
+
+void GenRandom(const Operand& var, Lines& out) {
+    LoadWord(var, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_RANDOM");
+    GenMove(Register('W', "QLX_R0"), var, out);
+}
+
+void GenSwap(const Operand& a, const Operand& b, Lines& out) {
+    GenMove(a, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    GenMove(b, a, out);
+    out.push_back("\tQL?B0");
+    GenMove(Register('W', "QLX_R0"), b, out);
+}
+
 }  // namespace genmac

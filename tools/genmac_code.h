@@ -69,4 +69,22 @@ void GenPauseUs(const Operand& us, Lines& out);
 void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out);
 void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out);
 
+// Tables. BRANCH, LOOKUP and LOOKDOWN commands are followed by one step per entry and the end
+// label; LOOKDOWN2's comparison code (0 =, 1 <>, 2 >, 3 <, 4 <=, 5 >=) reaches its steps
+// through an assembler variable.
+void GenBranch(const Operand& index, const Operand& count, const Operand& end, Lines& out);
+void GenBranchStep(const Operand& label, Lines& out);
+void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
+void GenLookupStep(const Operand& value, Lines& out);
+void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
+                 const Operand& dest, Lines& out);
+void GenLookdownStep(const Operand& value, Lines& out);
+// Data EEPROM bytes, registers by address (FSR and IRP), RANDOM's next value, SWAP.
+void GenRead(const Operand& address, const Operand& dest, Lines& out);
+void GenWrite(const Operand& address, const Operand& value, Lines& out);
+void GenPeek(const Operand& address, const Operand& dest, Lines& out);
+void GenPoke(const Operand& address, const Operand& value, Lines& out);
+void GenRandom(const Operand& var, Lines& out);
+void GenSwap(const Operand& a, const Operand& b, Lines& out);
+
 }  // namespace genmac

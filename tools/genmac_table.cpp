@@ -5,6 +5,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "tools/genmac_names.h"
 
@@ -223,6 +224,90 @@ void AddArrays(std::vector<MacroFamily>& t) {
     t.push_back(Command("AOUT", {"T", kDest, kDest}, load, {"QLX_ABIT_USED"}));
 }
 
+// Tables: BRANCH index, number of labels, end label, then one step per label; LOOKUP index or
+// value, number of values, end label, (LOOKDOWN2: comparison code,) variable, then one step per
+// value: numbers for LOOKUP and LOOKDOWN, any value for the 2 forms. BRANCH's steps jump with
+// the code page set, so BRANCHL is the same code.
+void AddTables(std::vector<MacroFamily>& t) {
+    for (const char* name : {"BRANCH", "BRANCHL"})
+        t.push_back(Command(name, {kValue, "C", "L"}, [](const std::vector<Operand>& o, Lines& out) {
+            GenBranch(o[0], o[1], o[2], out);
+            return true;
+        }));
+    for (const char* name : {"BRGOTO", "BRLGOTO"}) {
+        MacroFamily f = Command(name, {"L"}, [](const std::vector<Operand>& o, Lines& out) {
+            GenBranchStep(o[0], out);
+            return true;
+        });
+        f.backToBank0 = false;
+        t.push_back(f);
+    }
+    const Generator lookup = [](const std::vector<Operand>& o, Lines& out) {
+        GenLookup(o[0], o[1], o[2], o[3], out);
+        return true;
+    };
+    for (const char* name : {"LOOKUP", "LOOKUP2"}) {
+        MacroFamily f = Command(name, {kValue, "C", "L", kDest}, lookup);
+        f.backToBank0 = false;
+        t.push_back(f);
+    }
+    MacroFamily lookdown = Command("LOOKDOWN", {kValue, "C", "L", kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        GenLookdown(o[0], o[1], o[2], "0", o[3], out);
+        return true;
+    });
+    lookdown.backToBank0 = false;
+    t.push_back(lookdown);
+    MacroFamily lookdown2 = Command("LOOKDOWN2", {kValue, "C", "L", "C", kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        GenLookdown(o[0], o[1], o[2], o[3].ref, o[4], out);
+        return true;
+    });
+    lookdown2.backToBank0 = false;
+    t.push_back(lookdown2);
+    const Generator lookupStep = [](const std::vector<Operand>& o, Lines& out) {
+        GenLookupStep(o[0], out);
+        return true;
+    };
+    const Generator lookdownStep = [](const std::vector<Operand>& o, Lines& out) {
+        GenLookdownStep(o[0], out);
+        return true;
+    };
+    for (auto [name, kinds, gen] : {std::tuple{"LURET", "C", lookupStep}, std::tuple{"LU2RET", "BWTC", lookupStep},
+                                    std::tuple{"LDRET", "C", lookdownStep}, std::tuple{"LD2RET", "BWTC", lookdownStep}}) {
+        MacroFamily f = Command(name, {kinds}, gen);
+        f.backToBank0 = false;
+        t.push_back(f);
+    }
+}
+
+// Memory: READ and WRITE a data EEPROM byte, PEEK and POKE a register by its address, RANDOM,
+// SWAP.
+void AddMemory(std::vector<MacroFamily>& t) {
+    t.push_back(Command("READ", {kValue, kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        GenRead(o[0], o[1], out);
+        return true;
+    }, {"QLX_EEREAD_USED"}));
+    t.push_back(Command("WRITE", {kValue, kValue}, [](const std::vector<Operand>& o, Lines& out) {
+        GenWrite(o[0], o[1], out);
+        return true;
+    }, {"QLX_EEWRITE_USED"}));
+    t.push_back(Command("PEEK", {kValue, kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        GenPeek(o[0], o[1], out);
+        return true;
+    }));
+    t.push_back(Command("POKE", {kValue, kValue}, [](const std::vector<Operand>& o, Lines& out) {
+        GenPoke(o[0], o[1], out);
+        return true;
+    }));
+    t.push_back(Command("RANDOM", {kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        GenRandom(o[0], out);
+        return true;
+    }, {"QLX_RANDOM_USED"}));
+    t.push_back(Command("SWAP", {kDest, kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        GenSwap(o[0], o[1], out);
+        return true;
+    }));
+}
+
 // ---- Writing --------------------------------------------------------------------------------
 
 std::vector<Operand> Operands(Naming naming, const std::string& kinds) {
@@ -328,6 +413,8 @@ std::vector<MacroFamily> MacroTable() {
     t.push_back(Fixed("ENDASM", {}, {"; inline assembler ends; it must leave bank 0 selected"}));
 
     AddArrays(t);
+    AddTables(t);
+    AddMemory(t);
     AddReservedCommands(t);
     AddFormattedIo(t);
     return t;

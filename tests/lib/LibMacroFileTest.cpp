@@ -60,9 +60,9 @@ TEST(LibMacroFile, EveryBlockIsWellFormed) {
 // A name the library does not implement yet stops the assembly and says which macro it is.
 TEST(LibMacroFile, UnimplementedMacroStopsTheAssembly) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const std::string names[][2] = {{"READ?CB", "005h, _X"},
+    const std::string names[][2] = {{"ADCIN?CB", "005h, _X"},
                                     {"SEROUT?C", "041h"},
-                                    {"LOOKUP?BCLB", "_X, 002h, L00001, _X"},
+                                    {"I2CWRITE?BL", "_X, L00001"},
                                     {"BUTTON?B", "_X"},
                                     {"SERIN2STRCFP?BLL", "_X, L00001, L00001"}};
     std::vector<std::string> errors;
