@@ -125,11 +125,8 @@ int AsmWriter::StatementError(FILE* source, int line, const std::string& file, c
 
 void AsmWriter::RaiseFatal(const std::string& prefix, const char* fmt, va_list args) {
     ++nErrors;
+    WriteMessage(prefix, fmt, args);
     FILE* out = OrStdout(pMessages);
-    std::fputc('\n', out);
-    std::fputs(prefix.c_str(), out);
-    std::string text = FormatV(fmt, args);
-    std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
     throw FatalError{};
@@ -192,22 +189,24 @@ int AsmWriter::String(const std::string& text) {
     return 0;
 }
 
-int AsmWriter::Instruction(const char* fmt, ...) {
+void AsmWriter::WriteLine(const char* start, const char* fmt, va_list args) {
     FILE* out = OrStdout(pOutput);
-    std::fputs("\n\t", out);
+    std::fputs(start, out);
+    std::vfprintf(out, fmt, args);
+}
+
+int AsmWriter::Instruction(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::vfprintf(out, fmt, args);
+    WriteLine("\n\t", fmt, args);
     va_end(args);
     return 0;
 }
 
 int AsmWriter::Comment(const char* fmt, ...) {
-    FILE* out = OrStdout(pOutput);
-    std::fputs("\n; ", out);
     va_list args;
     va_start(args, fmt);
-    std::vfprintf(out, fmt, args);
+    WriteLine("\n; ", fmt, args);
     va_end(args);
     return 0;
 }

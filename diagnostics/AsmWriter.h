@@ -76,6 +76,8 @@ public:
 private:
     int CountError();
     void WriteMessage(const std::string& prefix, const char* fmt, va_list args);
+    // An output line: the start ("\n\t" or "\n; ") and the formatted text.
+    void WriteLine(const char* start, const char* fmt, va_list args);
     [[noreturn]] void RaiseFatal(const std::string& prefix, const char* fmt, va_list args);
 
     FILE* pOutput = nullptr;    // nullptr means stdout
