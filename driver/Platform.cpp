@@ -37,7 +37,7 @@ std::vector<std::string> MatchesIgnoringCase(const std::string& directory, const
     if (ec) return found;
     for (const auto& entry : it) {
         std::string candidate = entry.path().filename().string();
-        if (SameIgnoringCase(candidate, name) && !entry.is_directory(ec))
+        if (SameIgnoringCase(candidate, name) && entry.is_regular_file(ec))
             found.push_back(directory + candidate);
     }
     std::sort(found.begin(), found.end());
@@ -77,7 +77,8 @@ bool FileExists(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
-    return !ec && fs::exists(st) && !fs::is_directory(st);
+    // Only regular files: a device or a pipe (an INCLUDE of /dev/zero) would be read without end.
+    return !ec && fs::is_regular_file(st);
 }
 
 std::string ResolveExisting(const std::string& path) {

@@ -17,10 +17,10 @@ std::string ProgramPath(const char* argv0);
 std::string CurrentDirectory();
 std::optional<std::string> GetEnv(const std::string& name);
 
-// The path of an existing file: the exact name first; when it does not exist, a file of the
+// The path of an existing regular file: the exact name first; when it does not exist, a file of the
 // same directory whose last component matches ignoring case. Empty when there is none.
 std::string ResolveExisting(const std::string& path);
-// True for an existing entry that is not a directory.
+// True for an existing regular file (or a link to one); directories, devices and pipes are no files.
 bool FileExists(const std::string& path);
 // Opens an existing file through ResolveExisting; nullptr when there is none.
 FILE* OpenExisting(const std::string& path, const char* mode);

@@ -1,6 +1,7 @@
 // The compile entry: argument checks, files it creates, the output header, and a clean state
 // on every call, both in this process and through the exported entry of the shared library.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -193,6 +194,21 @@ TEST(CompileEntry, FileFailuresAreErrorsAndStopBeforeLaterFiles) {
         EXPECT_EQ(fs::exists(w.asmFile), c.asmCreated);
         EXPECT_EQ(fs::exists(w.macFile), c.macCreated);
     }
+}
+
+// An INCLUDE that names a device or a pipe is refused like a missing file: reading /dev/zero
+// would never end and an unopened pipe would block the compile.
+TEST(CompileEntry, IncludeOfADeviceOrAPipeIsRefused) {
+    Workspace w;
+    fs::create_symlink("/dev/zero", w.dir.File("ZERO.BAS"));
+    ASSERT_EQ(::mkfifo(w.dir.File("PIPE.BAS").c_str(), 0600), 0);
+    w.dir.Write("prog.bas", "INCLUDE \"ZERO.BAS\"\nINCLUDE \"PIPE.BAS\"\n");
+    std::string errorFile = w.dir.File("prog.ERR");
+    const int result = Call(&QLXCompile, StandardArgs(w, errorFile.c_str()));
+    const std::string messages = test::ReadFile(errorFile);
+    EXPECT_EQ(result, 0) << messages;
+    EXPECT_NE(messages.find("Unable to open INCLUDE file ZERO.BAS."), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Unable to open INCLUDE file PIPE.BAS."), std::string::npos) << messages;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // file in any letter case, starting a program with an argument vector, FindIncludeFile and the
 // splitting of the entry's include list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -47,6 +48,12 @@ TEST(Platform, ExactNameFirstThenAnyCase) {
     EXPECT_EQ(platform::ResolveExisting(dir.File("missing.bas")), "");
     std::filesystem::create_directory(dir.File("sub"));
     EXPECT_EQ(platform::ResolveExisting(dir.File("SUB")), "") << "a directory is no file";
+    ASSERT_EQ(::mkfifo(dir.File("pipe.bas").c_str(), 0600), 0);
+    EXPECT_EQ(platform::ResolveExisting(dir.File("pipe.bas")), "") << "a pipe would block the reader";
+    EXPECT_EQ(platform::ResolveExisting(dir.File("PIPE.BAS")), "");
+    EXPECT_EQ(platform::ResolveExisting("/dev/zero"), "") << "a device would be read without end";
+    std::filesystem::create_symlink(dir.File("prog.bas"), dir.File("link.bas"));
+    EXPECT_EQ(platform::ResolveExisting(dir.File("link.bas")), dir.File("link.bas"));
 
     FILE* f = platform::OpenExisting(dir.File("Prog.Bas"), "r");
     ASSERT_NE(f, nullptr);
