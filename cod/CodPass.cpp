@@ -96,10 +96,15 @@ SourceComment ParseSourceComment(std::string_view text) {
     const std::size_t end = PathEnd(text);
     comment.file = std::string(text.substr(2, end - 2));
     const std::size_t digits = SkipBlanks(text, end);
-    unsigned value = 0;
-    for (std::size_t i = digits; i < text.size() && i < digits + 5; ++i) {
+    // Every digit counts: five of "100000" would name line 10000, a wrong line in the debugger.
+    unsigned long value = 0;
+    for (std::size_t i = digits; i < text.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(text[i]))) break;
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+        if (value > 0xFFFF) {
+            comment.fits = false;
+            return comment;
+        }
     }
     comment.line = static_cast<uint16_t>(value);
     return comment;
@@ -332,13 +337,22 @@ int ProcessCodTables(CodDirectory& directory, const CodSourceTexts& sources, con
     BasicFiles basicFiles(directory, codDirectory);
     std::optional<uint8_t> noted;  // the BASIC file of the comment in force
     uint16_t notedLine = 0;
+    bool warnedLineRange = false;
     std::size_t commentPosition = 0;
     for (std::size_t at = landmarks.main; at < lines.size();) {
         if (lines[at].line == 0) {
             ++at;
         } else if (Matches(texts[at], IsSourceComment)) {
             const SourceComment comment = ParseSourceComment(*texts[at]);
-            noted = basicFiles.IndexOf(comment.file);
+            if (comment.fits) {
+                noted = basicFiles.IndexOf(comment.file);
+            } else {
+                // The statement keeps its assembler lines, as one of a file that cannot be named.
+                noted.reset();
+                if (!warnedLineRange)
+                    g_writer.ConsolePrint("WARNING: BASIC lines past 65535 keep their assembler lines in the COD file.\n");
+                warnedLineRange = true;
+            }
             notedLine = comment.line;
             commentPosition = at++;
         } else if (!noted) {

@@ -70,7 +70,9 @@ bool IsGotoInitLine(std::string_view text);
 
 struct SourceComment {
     std::string file;  // from the 3rd character up to the first blank
-    uint16_t line = 0;  // the five characters after the blanks that follow the path
+    uint16_t line = 0;  // the digits after the blanks that follow the path
+    // False for a line number past 65535, which the COD file's 16-bit line field cannot hold.
+    bool fits = true;
 };
 // Only meaningful for a text that IsSourceComment accepts.
 SourceComment ParseSourceComment(std::string_view text);

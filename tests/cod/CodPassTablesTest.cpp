@@ -295,6 +295,28 @@ TEST(CodPassTables, LongBasicPathsAreStoredRelativeOrNotAtAll) {
     }
 }
 
+// The line field is 16 bits: a statement past line 65535 keeps its assembler lines (said once)
+// instead of pointing the debugger at a wrong BASIC line.
+TEST(CodPassTables, LinesPastTheLineFieldKeepTheirAssemblerLines) {
+    Listing listing;
+    listing.AddStart();
+    const auto last = listing.AddStatement(65535, {{"\tnop", kStep}});
+    const auto beyond = listing.AddStatement(65536, {{"\tnop", kStep}});
+    const auto far = listing.AddStatement(100001, {{"\tnop", kStep}});
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(listing.Process(), kCodPassOk);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING: BASIC lines past 65535 keep their assembler lines in the COD file.\n");
+    const auto& lines = listing.directory.lineTable;
+    EXPECT_EQ(lines[last[0]].file, 3);
+    EXPECT_EQ(lines[last[0]].line, 65535);
+    for (std::size_t p : {beyond[0], far[0]}) {
+        EXPECT_EQ(lines[p].file, kMac) << p;
+        EXPECT_EQ(lines[p].mode, kStep) << p;
+    }
+}
+
 TEST(CodPassTables, UnknownFileIndexesAreReportedAndPassedOver) {
     Listing listing;
     listing.AddStart();

@@ -64,6 +64,7 @@ TEST(CodPassText, SourceCommentGivesFileAndLine) {
         std::string text;
         std::string file;
         uint16_t line;
+        bool fits = true;
     };
     const Case cases[] = {
         {Comment("/home/u/prog.bas", 3, "X VAR BYTE"), "/home/u/prog.bas", 3},
@@ -71,8 +72,11 @@ TEST(CodPassText, SourceCommentGivesFileAndLine) {
          "/a/very/long/path/to/some/include/file/LIB.BAS", 12345},
         // A blank ends the path; the rest of the name is then read where the number should be.
         {Comment("/home/u/my prog.bas", 7, "HIGH 0"), "/home/u/my", 0},
-        // Only five digits are taken.
-        {"; /p.bas\t1234567\tX", "/p.bas", 12345},
+        // Every digit is read; a number past the 16-bit line field does not fit.
+        {"; /p.bas\t065535\tX", "/p.bas", 65535},
+        {Comment("/p.bas", 65536, "X = 1"), "/p.bas", 0, false},
+        {"; /p.bas\t100000\tX", "/p.bas", 0, false},
+        {"; /p.bas\t99999999999999999999999\tX", "/p.bas", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,6 +84,7 @@ TEST(CodPassText, SourceCommentGivesFileAndLine) {
         const SourceComment comment = ParseSourceComment(c.text);
         EXPECT_EQ(comment.file, c.file);
         EXPECT_EQ(comment.line, c.line);
+        EXPECT_EQ(comment.fits, c.fits);
     }
 }
 
