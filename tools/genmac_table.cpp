@@ -7,20 +7,13 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "tools/genmac_groups.h"
 #include "tools/genmac_names.h"
 
 namespace genmac {
 
-namespace {
-
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
-// ---- Families of the table ------------------------------------------------------------------
-
-// A block whose body does not depend on its operands.
 MacroFamily Fixed(const std::string& name, std::vector<std::string> signature, Lines body,
-                  std::vector<std::string> used = {}) {
+                  std::vector<std::string> used) {
     MacroFamily f;
     f.name = name;
     f.signature = std::move(signature);
@@ -33,22 +26,29 @@ MacroFamily Fixed(const std::string& name, std::vector<std::string> signature, L
     return f;
 }
 
+MacroFamily Command(const std::string& name, std::vector<std::string> signature, Generator gen,
+                    std::vector<std::string> used) {
+    MacroFamily f;
+    f.name = name;
+    f.signature = std::move(signature);
+    f.gen = std::move(gen);
+    f.used = std::move(used);
+    return f;
+}
+
+namespace {
+
+const std::string kValue = "BWTC";
+const std::string kDest = "BWT";
+
+// ---- Families of the table ------------------------------------------------------------------
+
 MacroFamily Operator(const std::string& name, std::vector<std::string> signature, Generator gen,
                      std::vector<std::string> used = {}) {
     MacroFamily f;
     f.name = name;
     f.signature = std::move(signature);
     f.naming = Naming::Operator;
-    f.gen = std::move(gen);
-    f.used = std::move(used);
-    return f;
-}
-
-MacroFamily Command(const std::string& name, std::vector<std::string> signature, Generator gen = {},
-                    std::vector<std::string> used = {}) {
-    MacroFamily f;
-    f.name = name;
-    f.signature = std::move(signature);
     f.gen = std::move(gen);
     f.used = std::move(used);
     return f;
@@ -361,11 +361,14 @@ std::vector<std::string> KindCombinations(const std::vector<std::string>& signat
 }
 
 // The blocks of one family. A name met before (two families giving the same block) stops
-// the generator: the assembler would take the second definition as an error.
-std::string FamilyBlocks(const MacroFamily& f, std::set<std::string>& written) {
+// the generator: the assembler would take the second definition as an error. A reserved
+// family leaves out the names that `implemented` (the blocks of families with code) holds.
+std::string FamilyBlocks(const MacroFamily& f, const std::set<std::string>& implemented,
+                         std::set<std::string>& written) {
     std::string text;
     for (const std::string& kinds : KindCombinations(f.signature)) {
         const std::string name = f.name + "?" + kinds;
+        if (!f.gen && implemented.count(name)) continue;
         if (!written.insert(name).second) throw std::logic_error("macro " + name + " defined twice");
         const std::vector<Operand> ops = Operands(f.naming, kinds);
         Lines body;
@@ -415,6 +418,13 @@ std::vector<MacroFamily> MacroTable() {
     AddArrays(t);
     AddTables(t);
     AddMemory(t);
+    // The command groups of the library, one source file each (genmac_groups.h).
+    AddSerialOutput(t);
+    AddSerialInput(t);
+    AddTimedCommands(t);
+    AddClockedSerial(t);
+    AddHardwareCommands(t);
+
     AddReservedCommands(t);
     AddFormattedIo(t);
     return t;
@@ -427,8 +437,13 @@ std::string MacroFileText() {
         "; Each block runs from the line naming a macro to its ENDMOD line; the compiler copies\n"
         "; the blocks of the macros a program uses. NAME_USED lines select library routines.\n"
         "; Between two macros the bank is 0; every macro leaves it so.\n\n";
+    const std::vector<MacroFamily> table = MacroTable();
+    std::set<std::string> implemented;
+    for (const MacroFamily& f : table)
+        if (f.gen)
+            for (const std::string& kinds : KindCombinations(f.signature)) implemented.insert(f.name + "?" + kinds);
     std::set<std::string> written;
-    for (const MacroFamily& f : MacroTable()) text += FamilyBlocks(f, written);
+    for (const MacroFamily& f : table) text += FamilyBlocks(f, implemented, written);
     return text;
 }
 

@@ -30,7 +30,16 @@ struct MacroFamily {
     bool backToBank0 = true;        // ends with QL?B0
 };
 
-// The whole table, in the order the blocks are written.
+// A block whose body does not depend on its operands (and leaves the bank as the body does).
+MacroFamily Fixed(const std::string& name, std::vector<std::string> signature, Lines body,
+                  std::vector<std::string> used = {});
+// A command family: parameters in1, in2, ... in source order, labels Label, Label2, ...
+MacroFamily Command(const std::string& name, std::vector<std::string> signature, Generator gen = {},
+                    std::vector<std::string> used = {});
+
+// The whole table, in the order the blocks are written. A block name given by an implemented
+// family (one with a generator) and also by a reserved family (none) is written once, with
+// the implemented family's code; two implemented or two reserved families may not share one.
 std::vector<MacroFamily> MacroTable();
 
 // The text of the macro file: its header comment and one block per macro name.
