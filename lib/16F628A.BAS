@@ -2,8 +2,9 @@
 ' Read by the compiler before every program compiled for this part.
 
 ' General purpose RAM the compiler may place variables in. $70..$7F is kept for the
-' library's work registers (seen from every bank).
-BANK0 $20, $6F
+' library's work registers (seen from every bank), $60..$6F for the state of the commands of
+' one statement.
+BANK0 $20, $5F
 BANK1 $A0, $EF
 BANK2 $120, $14F
 

@@ -2,8 +2,9 @@
 ' Read by the compiler before every program compiled for this part.
 
 ' General purpose RAM the compiler may place variables in. $40..$4F is kept for the
-' library's work registers (seen from every bank).
-BANK0 $0C, $3F
+' library's work registers (seen from every bank), $38..$3F for the state of the commands of
+' one statement.
+BANK0 $0C, $37
 
 ' Data EEPROM, as the assembler places it in the program image.
 EEPROM $2100, $213F
