@@ -58,20 +58,36 @@ TEST(LibMacroFile, EveryBlockIsWellFormed) {
 }
 
 // A name the library does not implement yet stops the assembly and says which macro it is.
+// The operands of a macro invocation for the kind letters after its "?": the byte X for B and
+// W, X's bit 0 for T, a number for C and the label L00001 for L.
+std::string OperandsFor(const std::string& name) {
+    std::string operands;
+    for (char kind : name.substr(name.find('?') + 1)) {
+        if (!operands.empty()) operands += ", ";
+        operands += kind == 'T' ? "_X, 0" : kind == 'C' ? "005h" : kind == 'L' ? "L00001" : "_X";
+    }
+    return operands;
+}
+
+// Blocks the library does not implement yet, taken from the generated file itself (the groups
+// of commands are implemented one after another): each stops the assembly with its message.
 TEST(LibMacroFile, UnimplementedMacroStopsTheAssembly) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const std::string names[][2] = {{"ADCIN?CB", "005h, _X"},
-                                    {"SEROUT?C", "041h"},
-                                    {"I2CWRITE?BL", "_X, L00001"},
-                                    {"BUTTON?B", "_X"},
-                                    {"SERIN2STRCFP?BLL", "_X, L00001, L00001"}};
     std::vector<std::string> errors;
     const auto blocks = MacroBlocks(Read(LibDir() + "/QLX14.MAC"), &errors);
-    for (const auto& [name, operands] : names) {
-        EXPECT_TRUE(blocks.count(name)) << name;
+    std::vector<std::string> unimplemented;
+    for (const auto& [name, body] : blocks)
+        if (std::any_of(body.begin(), body.end(),
+                        [](const std::string& line) { return line.find("not implemented by the library yet") != std::string::npos; }))
+            unimplemented.push_back(name);
+    ASSERT_TRUE(std::find(unimplemented.begin(), unimplemented.end(), "XOUT?C") != unimplemented.end());
+    // XOUT and four more, spread over the alphabet.
+    std::vector<std::string> names = {"XOUT?C"};
+    for (size_t i = 0; i < 4 && unimplemented.size() > 1; ++i) names.push_back(unimplemented[i * (unimplemented.size() - 1) / 4]);
+    for (const std::string& name : names) {
         Program p;
         p.AddVar("X", 'B', 0x20);
-        p.Code(name + "\t" + operands);
+        p.Code(name + "\t" + OperandsFor(name));
         p.Label("L00001");
         AsmResult a = Assemble(p);
         EXPECT_FALSE(a.ok) << name;

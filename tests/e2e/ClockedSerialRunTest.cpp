@@ -1,0 +1,355 @@
+// SHIFTOUT, SHIFTIN, I2CWRITE and I2CREAD compiled by qlx and run in gpsim: the bits SHIFTOUT
+// puts on its pins decoded from the port writes, SHIFTIN fed by a stimulus in step with its own
+// clock, and the I2C commands against gpsim's I2C EEPROM model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+// One logged write: its cycle, the register's name and the value written.
+struct PortWrite {
+    uint64_t cycle;
+    std::string reg;
+    unsigned value;
+};
+
+std::vector<PortWrite> PortWrites(const std::string& log) {
+    std::vector<PortWrite> writes;
+    std::istringstream in(log);
+    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+) )");
+    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f]+) to (\w+))");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, cycleLine)) cycle = std::stoull(m[1], nullptr, 16);
+        if (!std::regex_search(line, m, writeLine)) continue;
+        const PortWrite w{cycle, m[2], static_cast<unsigned>(std::stoul(m[1], nullptr, 16))};
+        // The break at the end repeats the last instruction's entry.
+        if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) continue;
+        writes.push_back(w);
+    }
+    return writes;
+}
+
+// Runs the program to _done logging the writes to PORTA and PORTB (plus `extra` script lines
+// before the run) and returns the writes.
+std::vector<PortWrite> RunLogged(const Build& b, const std::string& extra = "") {
+    const std::string output = Simulate(b, extra + "log w porta\nlog w portb\nlog on clk.log\nbreak e _done\n"
+                                                   "break c 5000000\nrun\nlog off\n");
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    return PortWrites(test::ReadFile(b.dir + "/clk.log"));
+}
+
+// The clock edges of one statement: the programs write PORTA = n before statement n, so the
+// PORTB writes between two PORTA writes belong to one statement. Data on PORTB bit 0, clock on
+// bit 1.
+struct Segment {
+    std::vector<PortWrite> writes;  // PORTB only
+    uint64_t start = 0;             // the cycle of the marker
+};
+
+std::vector<Segment> Segments(const std::vector<PortWrite>& writes) {
+    std::vector<Segment> segments;
+    for (const PortWrite& w : writes) {
+        if (w.reg == "porta") {
+            segments.push_back({{}, w.cycle});
+        } else if (w.reg == "portb" && !segments.empty()) {
+            segments.back().writes.push_back(w);
+        }
+    }
+    return segments;
+}
+
+struct Edges {
+    std::vector<int> dataAtActive;     // the data bit at each change of the clock to active
+    std::vector<uint64_t> active, idle;  // cycles of the changes to active and back to idle
+    int lastClock = -1;
+};
+
+Edges ClockEdges(const Segment& s, bool idleHigh) {
+    Edges e;
+    int clock = -1;
+    for (const PortWrite& w : s.writes) {
+        const int now = (w.value >> 1) & 1;
+        const bool nowActive = (now == 1) != idleHigh;
+        if (clock >= 0 && now != clock) {
+            if (nowActive) {
+                e.active.push_back(w.cycle);
+                e.dataAtActive.push_back(w.value & 1);
+            } else if (e.idle.size() < e.active.size()) {
+                // (A change to the idle level before the first pulse is SHIFTMODE's.)
+                e.idle.push_back(w.cycle);
+            }
+        }
+        clock = now;
+    }
+    e.lastClock = clock;
+    return e;
+}
+
+std::vector<int> Bits(unsigned value, int count, bool msbFirst) {
+    std::vector<int> bits;
+    for (int i = 0; i < count; ++i) bits.push_back((value >> (msbFirst ? count - 1 - i : i)) & 1);
+    return bits;
+}
+
+std::vector<int> Concat(std::vector<std::vector<int>> parts) {
+    std::vector<int> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(ClockedSerialRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    // Data pin as a port bit, clock pin from a variable; constant, variable and run-time modes
+    // and bit counts.
+    const Build b = Compile(dir, "shiftout",
+                            "B0 VAR BYTE\nW1 VAR WORD BANK1\nCP VAR BYTE\nMV VAR WORD\nNB VAR BYTE\n"
+                            "B0 = $A5 : W1 = $1234 : CP = 1 : MV = 5 : NB = 10\n"
+                            "PORTA = 0\nSHIFTOUT PORTB.0, CP, 0, [B0, W1\\16, 5\\3]\n"
+                            "PORTA = 1\nSHIFTOUT PORTB.0, CP, 1, [B0, W1\\12, \"A\"]\n"
+                            "PORTA = 2\nSHIFTOUT PORTB.0, CP, 4, [$C3, 1\\1]\n"
+                            "PORTA = 3\nSHIFTOUT PORTB.0, CP, MV, [W1\\NB, $FFFF\\0]\n"
+                            "PORTA = 4\n"
+                            "done:\nEND\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const std::vector<Segment> segments = Segments(RunLogged(b));
+    ASSERT_EQ(segments.size(), 5u);
+
+    struct Expect {
+        bool idleHigh;
+        std::vector<int> bits;
+    };
+    const std::vector<Expect> expected = {
+        {false, Concat({Bits(0xA5, 8, false), Bits(0x1234, 16, false), Bits(5, 3, false)})},
+        {false, Concat({Bits(0xA5, 8, true), Bits(0x234, 12, true), Bits('A', 8, true)})},
+        {true, Concat({Bits(0xC3, 8, false), Bits(1, 1, false)})},
+        {true, Bits(0x234, 10, true)},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Edges e = ClockEdges(segments[i], expected[i].idleHigh);
+        EXPECT_EQ(e.dataAtActive, expected[i].bits) << "statement " << i;
+        EXPECT_EQ(e.idle.size(), e.active.size()) << "statement " << i;
+        EXPECT_EQ(e.lastClock, expected[i].idleHigh ? 1 : 0) << "statement " << i << ": clock ends idle";
+        for (size_t k = 0; k < e.active.size() && k < e.idle.size(); ++k)
+            EXPECT_LT(e.active[k], e.idle[k]) << "statement " << i << " bit " << k;
+    }
+}
+
+// The shortest time the clock stays active, in cycles, over every SHIFTOUT bit of the program.
+uint64_t ActiveCycles(const std::string& defines) {
+    test::TempDir dir;
+    const Build b = Compile(dir, "pace", defines + "PORTA = 0\nSHIFTOUT 0, 1, 1, [$5A, $3C]\nPORTA = 1\ndone:\nEND\n");
+    EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const std::vector<Segment> segments = Segments(RunLogged(b));
+    if (segments.empty()) return 0;
+    const Edges e = ClockEdges(segments[0], false);
+    EXPECT_EQ(e.dataAtActive, Concat({Bits(0x5A, 8, true), Bits(0x3C, 8, true)}));
+    uint64_t shortest = UINT64_MAX, longest = 0;
+    for (size_t k = 0; k < e.active.size() && k < e.idle.size(); ++k) {
+        shortest = std::min(shortest, e.idle[k] - e.active[k]);
+        longest = std::max(longest, e.idle[k] - e.active[k]);
+    }
+    EXPECT_EQ(shortest, longest) << "every bit's clock pulse lasts the same";
+    return shortest;
+}
+
+TEST(ClockedSerialRun, ShiftPauseusLengthensEachClockHalfByItsMicroseconds) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    // At 20 MHz a microsecond is 5 cycles.
+    const uint64_t plain = ActiveCycles("DEFINE OSC 20\n");
+    const uint64_t paced = ActiveCycles("DEFINE OSC 20\nDEFINE SHIFT_PAUSEUS 30\n");
+    EXPECT_EQ(paced - plain, 150u) << "plain " << plain << ", paced " << paced;
+}
+
+// SHIFTIN items, in order: mode, bit count and the value the stimulus presents.
+struct ShiftinItem {
+    int mode;
+    int bits;
+    unsigned value;
+};
+
+const ShiftinItem kShiftinItems[] = {
+    {0, 8, 0xA7},    // MSB first, sampled before the clock pulse
+    {2, 8, 0xA7},    // MSB first, after it
+    {1, 12, 0x9C5},  // LSB first, before
+    {3, 5, 0x16},    // LSB first, after
+    {6, 16, 0xB00D}, // MSB first, after, clock idling high
+    {5, 7, 0x4E},    // LSB first, before, clock idling high
+};
+
+TEST(ClockedSerialRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    std::ostringstream src;
+    src << "R VAR WORD[6]\nV0 VAR BYTE\nV1 VAR WORD BANK1\n";
+    for (size_t i = 0; i < std::size(kShiftinItems); ++i) {
+        const ShiftinItem& it = kShiftinItems[i];
+        src << "PORTA = " << i << "\nSHIFTIN 0, 1, " << it.mode << ", [";
+        // A byte, a word in bank 1 and array elements (through a result temporary).
+        if (i == 0) src << "V0";
+        else if (i == 1) src << "V1";
+        else src << "R[" << i << "]";
+        src << "\\" << it.bits << "]\n";
+    }
+    src << "PORTA = 9\ndone:\nEND\n";
+    const Build b = Compile(dir, "shiftin", src.str());
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+
+    // First run: the clock's times (the routine takes the same time whatever the data).
+    const std::vector<Segment> segments = Segments(RunLogged(b));
+    ASSERT_EQ(segments.size(), std::size(kShiftinItems) + 1);
+    // Second run: the data pin driven so that bit k is there when sample k is due: from the
+    // end of pulse k - 1 for sampling before a pulse, from the start of pulse k for after.
+    // (A point at cycle 0 would stop the stimulus: gpsim drops a break at a cycle gone by.)
+    std::ostringstream points;
+    const char* separator = "";
+    for (size_t i = 0; i < std::size(kShiftinItems); ++i) {
+        const ShiftinItem& it = kShiftinItems[i];
+        const bool after = it.mode & 2, lsbFirst = it.mode & 1, idleHigh = it.mode & 4;
+        const Edges e = ClockEdges(segments[i], idleHigh);
+        ASSERT_EQ(e.active.size(), static_cast<size_t>(it.bits)) << "item " << i;
+        const std::vector<int> bits = Bits(it.value, it.bits, !lsbFirst);
+        for (int k = 0; k < it.bits; ++k) {
+            const uint64_t at = after ? e.active[k] + 2 : (k == 0 ? segments[i].start + 2 : e.idle[k - 1] + 2);
+            points << separator << at << ", " << bits[k];
+            separator = ", ";
+        }
+    }
+    const std::string stimulus = "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " + points.str() +
+                                 " }\nname feed\nend\nnode data\nattach data feed portb0\n";
+    const std::string output = Simulate(b, stimulus + "break e _done\nbreak c 5000000\nrun\necho QLXDUMPR\ndump r\n");
+    ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    const auto ram = RamDump(output);
+    EXPECT_EQ(ValueOf(ram, b.At("_V0"), 'B'), kShiftinItems[0].value) << stimulus << output;
+    EXPECT_EQ(ValueOf(ram, b.At("_V1"), 'W'), kShiftinItems[1].value);
+    const Location r = b.At("_R");
+    for (size_t i = 2; i < std::size(kShiftinItems); ++i)
+        EXPECT_EQ(ValueOf(ram, {r.address + 2 * static_cast<int>(i), -1}, 'W'), kShiftinItems[i].value)
+            << "item " << i << " mode " << kShiftinItems[i].mode;
+}
+
+// ---- I2C ------------------------------------------------------------------------------------
+
+// gpsim lines that put a 2 kbit I2C EEPROM (device address 0: control $A0) with pull-ups on the
+// two pins.
+std::string EepromBus(const std::string& sdaPin, const std::string& sclPin) {
+    return "module library libgpsim_modules.so.0\nmodule load I2C-EEPROM2k EE1\n"
+           "module load pullup PU1\nmodule load pullup PU2\nnode sda\nnode scl\n"
+           "attach sda " + sdaPin + " EE1.SDA PU1.pin\nattach scl " + sclPin + " EE1.SCL PU2.pin\n";
+}
+
+struct BusRun {
+    std::map<int, int> ram;
+    std::vector<int> eeprom;
+};
+
+BusRun RunOnBus(const Build& b, const std::string& sdaPin, const std::string& sclPin) {
+    const std::string output = Simulate(b, EepromBus(sdaPin, sclPin) +
+                                               "break e _done\nbreak c 5000000\nrun\necho QLXDUMPE\ndump e EE1\n"
+                                               "echo QLXDUMPR\ndump r\n");
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    const size_t ramAt = output.find("QLXDUMPR");
+    return {RamDump(output), EepromDump(output.substr(0, ramAt == std::string::npos ? 0 : ramAt))};
+}
+
+// The I2C part of both programs: writes at 16 (bytes, a word high byte first, a string), at 32
+// (a STR array from a byte variable address), at 48 (STR without a count) and at 0 (a word
+// address: two address bytes), reads them back, and talks to a device that is not there.
+const char* const kI2cStatements =
+    "I2CWRITE SDA, SCL, $A0, 16, [$12, $3456, \"Hi\"], fail\n"
+    "PAUSE 10\n"
+    "A[0] = 7 : A[1] = 8 : A[2] = 9 : A[3] = 10 : ADDR = 32\n"
+    "I2CWRITE SDA, SCL, $A0, ADDR, [STR A\\3], fail\n"
+    "PAUSE 10\n"
+    "Z[0] = $41 : Z[1] = $42 : Z[2] = 0 : Z[3] = $43\n"
+    "I2CWRITE SDA, SCL, $A0, 48, [STR Z], fail\n"
+    "PAUSE 10\n"
+    "WA = $0002\n"
+    "I2CWRITE SDA, SCL, $A0, WA, [$99], fail\n"
+    "PAUSE 10\n"
+    "I2CREAD SDA, SCL, $A0, 16, [B0, W0, STR R\\2], fail\n"
+    "I2CREAD SDA, SCL, $A0, ADDR, [STR S\\3]\n"
+    "I2CREAD SDA, SCL, $A0, 1, [B1]\n"
+    "I2CREAD SDA, SCL, $A0, 17, [STR WR\\2]\n"
+    "STAGE = 1\n"
+    "KEEP = 77\n"
+    "I2CREAD SDA, SCL, $A4, 0, [KEEP]\n"
+    "STAGE = 2\n"
+    "I2CWRITE SDA, SCL, $A2, 0, [1], nodev\n"
+    "STAGE = 99\n"
+    "GOTO done\n"
+    "nodev:\nSTAGE = STAGE + 1\n"
+    "done:\nEND\n"
+    "fail:\nSTAGE = 100\nGOTO done\n";
+
+const char* const kI2cVariables =
+    "B0 VAR BYTE\nB1 VAR BYTE\nW0 VAR WORD BANK1\nWA VAR WORD\nA VAR BYTE[4]\nR VAR BYTE[2] BANK1\n"
+    "S VAR BYTE[3]\nADDR VAR BYTE\nSTAGE VAR BYTE\nKEEP VAR BYTE\nZ VAR BYTE[4]\nWR VAR WORD[2] BANK1\n";
+
+void CheckI2cResults(const Build& b, const BusRun& run) {
+    EXPECT_EQ(ValueOf(run.ram, b.At("_STAGE"), 'B'), 3u) << "1 after the reads, 2 after the missing device, then nodev";
+    EXPECT_EQ(ValueOf(run.ram, b.At("_B0"), 'B'), 0x12u);
+    EXPECT_EQ(ValueOf(run.ram, b.At("_W0"), 'W'), 0x3456u);
+    const Location r = b.At("_R"), s = b.At("_S");
+    EXPECT_EQ(ValueOf(run.ram, r, 'B'), unsigned('H'));
+    EXPECT_EQ(ValueOf(run.ram, {r.address + 1, -1}, 'B'), unsigned('i'));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ValueOf(run.ram, {s.address + i, -1}, 'B'), 7u + i) << "S(" << i << ")";
+    EXPECT_EQ(ValueOf(run.ram, b.At("_B1"), 'B'), 0x99u);
+    const Location wr = b.At("_WR");
+    EXPECT_EQ(ValueOf(run.ram, wr, 'W'), 0x3456u) << "a word element takes two bytes, high byte first";
+    EXPECT_EQ(ValueOf(run.ram, {wr.address + 2, -1}, 'W'), 0x4869u);
+    EXPECT_EQ(ValueOf(run.ram, b.At("_KEEP"), 'B'), 77u) << "a failed read leaves the variable";
+
+    ASSERT_GE(run.eeprom.size(), 256u) << "the 2 kbit EEPROM's contents";
+    const std::vector<std::pair<int, int>> bytes = {
+        {0, 0x02}, {1, 0x99}, {2, 0x00},   // word address $0002: $00 the address, $02 and $99 data
+        {15, 0x00}, {16, 0x12}, {17, 0x34}, {18, 0x56}, {19, 'H'}, {20, 'i'}, {21, 0x00},
+        {32, 7}, {33, 8}, {34, 9}, {35, 0x00},         // STR A\3: three elements, not four
+        {48, 0x41}, {49, 0x42}, {50, 0x00}, {51, 0x00}, // STR Z: up to the element that is 0
+    };
+    for (const auto& [at, value] : bytes) EXPECT_EQ(run.eeprom[at], value) << "EEPROM byte " << at;
+}
+
+TEST(ClockedSerialRun, I2cWritesAndReadsAnEepromAndTakesTheLabelWithoutAcknowledge) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "i2c", std::string(kI2cVariables) + "SDA CON 0\nSCL CON 1\n" + kI2cStatements);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    CheckI2cResults(b, RunOnBus(b, "portb0", "portb1"));
+}
+
+TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    std::ostringstream src;
+    // Pins from variables (RC4 data, RC3 clock), the statements behind enough code to start in
+    // code page 1, the routines in page 0.
+    src << "DEFINE OSC 20\nDEFINE I2C_SLOW 1\nDEFINE I2C_HOLD 1\n" << kI2cVariables
+        << "SDA VAR BYTE\nSCL VAR WORD\nF VAR WORD\nGOTO start\n";
+    for (int i = 0; i < 220; ++i) src << "F = F + SCL\n";
+    src << "start:\nSDA = 12 : SCL = 11\n" << kI2cStatements;
+    const Build b = Compile(dir, "i2cpages", src.str(), "16F877A");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    EXPECT_GE(b.At("_start").address, 0x800);
+    EXPECT_LT(b.At("QLX_I2CWRITE").address, 0x800);
+    CheckI2cResults(b, RunOnBus(b, "portc4", "portc3"));
+}
+
+}  // namespace
+}  // namespace qlx::e2e
