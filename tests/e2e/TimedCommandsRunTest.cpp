@@ -1,0 +1,609 @@
+// Timed pin commands compiled by qlx and run in gpsim: pulse widths and tone periods are read
+// from gpsim's log of the port writes, measured widths and counts come from pulses that gpsim
+// stimuli put on input pins, and waits are timed by breakpoints on labels. At the default 4 MHz
+// one instruction cycle is one microsecond and a pulse unit is 10 cycles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+#include "support/TempFile.h"
+
+namespace qlx::e2e {
+namespace {
+
+// A level change of one pin: the cycle of the write and the new level.
+struct Edge {
+    uint64_t cycle;
+    int level;
+};
+
+// One write of a port register: its cycle and the value written.
+struct Write {
+    uint64_t cycle;
+    int value;
+};
+
+// The writes to `port` in a gpsim log ("log w port"): each entry's first line starts with the
+// cycle in hex, and its "Wrote: 0xVV to port(..." line gives the value.
+std::vector<Write> PortWrites(const std::string& log, const std::string& port) {
+    std::vector<Write> writes;
+    std::istringstream in(log);
+    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+)\s)");
+    const std::regex write("Wrote: 0x([0-9A-Fa-f]+) to " + port + R"(\()");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, cycleLine))
+            cycle = std::stoull(m[1], nullptr, 16);
+        else if (std::regex_search(line, m, write))
+            writes.push_back({cycle, std::stoi(m[1], nullptr, 16)});
+    }
+    return writes;
+}
+
+// The level changes of bit `bit` in a run of writes, from a level of 0.
+std::vector<Edge> BitEdges(const std::vector<Write>& writes, int bit) {
+    std::vector<Edge> edges;
+    int level = 0;
+    for (const Write& w : writes) {
+        const int now = (w.value >> bit) & 1;
+        if (now != level) edges.push_back({w.cycle, now});
+        level = now;
+    }
+    return edges;
+}
+
+// The rising edges among `edges`.
+std::vector<uint64_t> Rises(const std::vector<Edge>& edges) {
+    std::vector<uint64_t> rises;
+    for (const Edge& e : edges)
+        if (e.level == 1) rises.push_back(e.cycle);
+    return rises;
+}
+
+// The mean period of a square wave from its rising edges, in cycles.
+double MeanPeriod(const std::vector<uint64_t>& rises) {
+    if (rises.size() < 2) return 0;
+    return static_cast<double>(rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
+}
+
+// The cycles at which the run stopped on its breakpoints, in order.
+std::vector<uint64_t> BreakCycles(const std::string& output) {
+    std::vector<uint64_t> cycles;
+    std::istringstream in(output);
+    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]{16})\s)");
+    std::string line;
+    std::smatch m;
+    bool afterBreak = false;
+    while (std::getline(in, line)) {
+        if (line.find("Hit a Breakpoint!") != std::string::npos) {
+            afterBreak = true;
+        } else if (afterBreak && std::regex_search(line, m, cycleLine)) {
+            cycles.push_back(std::stoull(m[1], nullptr, 16));
+            afterBreak = false;
+        }
+    }
+    return cycles;
+}
+
+// A gpsim stimulus driving PORTB pin `pin` from `initial` through the level changes at
+// `cycles` (alternating levels; none: the pin stays at `initial`).
+std::string Stimulus(int pin, int initial, const std::vector<uint64_t>& cycles) {
+    std::string points;
+    if (cycles.empty()) points = "1, " + std::to_string(initial);  // gpsim wants one point at least
+    int level = initial;
+    for (uint64_t c : cycles) {
+        level ^= 1;
+        points += (points.empty() ? "" : ", ") + std::to_string(c) + ", " + std::to_string(level);
+    }
+    const std::string name = "st" + std::to_string(pin);
+    return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) + "\nstart_cycle 0\n{ " +
+           points + " }\nname " + name + "\nend\nnode nd" + std::to_string(pin) + "\nattach nd" +
+           std::to_string(pin) + " " + name + " portb" + std::to_string(pin) + "\n";
+}
+
+// The program must reach `label`, and gpsim must have run the script without errors.
+void ExpectReached(const std::string& output) {
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "the program did not reach its end\n" << output;
+    EXPECT_NE(output.find("QLXEND"), std::string::npos) << output;
+}
+
+// Within 1 % of `expected`, or one unit for small values.
+void ExpectNear(double got, double expected, const std::string& what) {
+    EXPECT_LE(std::fabs(got - expected), std::max(1.0, expected * 0.01)) << what << ": " << got << " for " << expected;
+}
+
+Build CompileOk(const test::TempDir& dir, const std::string& source, const std::string& device = "16F628A") {
+    Build b = Compile(dir, "prog", source, device);
+    EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
+    return b;
+}
+
+// gpsim knows the 16F84A only as p16f84, and its "load" of the .COD (named by the harness) fails
+// to find a processor: the script then selects it and loads a copy named .cod, which gpsim reads
+// as a debug file after a "processor" line.
+std::string Loading(const Build& b) {
+    if (b.device != "16F84A") return "";
+    std::ifstream in(b.File(".COD"), std::ios::binary);
+    std::ofstream(b.dir + "/" + b.base + ".cod", std::ios::binary) << in.rdbuf();
+    return "processor " + SimProcessor(b.device) + "\nload " + b.base + ".cod\n";
+}
+
+// Runs to `_done` with the writes to PORTB logged, and returns them.
+std::vector<Write> RunLoggingWrites(const Build& b, uint64_t maxCycles) {
+    const std::string output = Simulate(b, Loading(b) + "break e _done\nbreak c " + std::to_string(maxCycles) +
+                                               "\nlog w portb\nlog on writes.log\nrun\nlog off\n");
+    ExpectReached(output);
+    return PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
+}
+
+// The same as level changes per pin.
+std::map<int, std::vector<Edge>> RunLoggingPortB(const Build& b, uint64_t maxCycles) {
+    const std::vector<Write> writes = RunLoggingWrites(b, maxCycles);
+    std::map<int, std::vector<Edge>> edges;
+    for (int bit = 0; bit < 8; ++bit) edges[bit] = BitEdges(writes, bit);
+    return edges;
+}
+
+class PulsoutRun : public ::testing::TestWithParam<const char*> {};
+
+// Pulses on a constant pin, a pin number in a variable and a port bit, each inverting the pin's
+// level, exactly 10 cycles per unit (counts across 256 too); no pulse for 0 units or for a pin
+// number that names no pin.
+TEST_P(PulsoutRun, PulseWidthsAreTenCyclesPerUnit) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "P VAR BYTE\nN VAR WORD\n"
+                              "HIGH 0\nLOW 1\n"
+                              "PULSOUT 0, 5\n"
+                              "P = 1\nN = 300\nPULSOUT P, N\n"
+                              "PULSOUT PORTB.2, 1\n"
+                              "PULSOUT 1, 0\n"
+                              "P = 20\nPULSOUT P, 7\n"
+                              "N = 1000\nPULSOUT 3, N\n"
+                              "done:\nGOTO done\n",
+                              GetParam());
+    if (b.exitCode != 0) return;
+    auto edges = RunLoggingPortB(b, 100000);
+    ASSERT_EQ(edges[0].size(), 3u);  // HIGH 0, then a low pulse
+    EXPECT_EQ(edges[0][1].level, 0);
+    EXPECT_EQ(edges[0][2].cycle - edges[0][1].cycle, 50u);
+    struct Pulse {
+        int pin;
+        uint64_t width;
+    };
+    for (const Pulse& p : {Pulse{1, 3000}, Pulse{2, 10}, Pulse{3, 10000}}) {
+        ASSERT_EQ(edges[p.pin].size(), 2u) << "pin " << p.pin;
+        EXPECT_EQ(edges[p.pin][0].level, 1) << "pin " << p.pin;
+        EXPECT_EQ(edges[p.pin][1].cycle - edges[p.pin][0].cycle, p.width) << "pin " << p.pin;
+    }
+    EXPECT_LT(edges[0][2].cycle, edges[1][0].cycle);
+    EXPECT_LT(edges[2][1].cycle, edges[3][0].cycle);
+    for (int pin = 4; pin < 8; ++pin) EXPECT_TRUE(edges[pin].empty()) << "pin " << pin;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PulsoutRun, ::testing::Values("16F628A", "16F877A", "16F84A"));
+
+// PULSIN, RCTIME and COUNT on pins driven by stimuli: widths in units of 10 cycles, the high or
+// low state, byte results, COUNT's window of exactly ms milliseconds, and PULSIN's timeout.
+TEST(TimedInputRun, MeasuresPulsesLevelsAndEdges) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "W1 VAR WORD\nW2 VAR WORD\nW3 VAR WORD\nW4 VAR WORD\nW5 VAR WORD\nW6 VAR WORD\n"
+                              "B1 VAR BYTE\nP VAR BYTE\n"
+                              "W5 = 1234\nW6 = 77\nP = 5\n"
+                              "PULSIN 4, 1, W1\n"
+                              "PULSIN P, 0, W2\n"
+                              "PULSIN PORTB.4, 1, B1\n"
+                              "rc:\nRCTIME 6, 1, W3\n"
+                              "cnt:\nCOUNT 7, 20, W4\n"
+                              "COUNT 7, 0, W6\n"
+                              "PULSIN 3, 1, W5\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    // Pin 4: a high pulse of 5000 cycles, then one of 2000; pin 5: a low pulse of 2345 cycles,
+    // pin 6 high until 30000; pin 7: ten pulses inside COUNT's window (which starts shortly
+    // after 30000), one 19.7 ms after its start and one 20.3 ms after it.
+    std::vector<uint64_t> train;
+    for (uint64_t i = 0; i < 10; ++i) train.insert(train.end(), {32000 + 500 * i, 32100 + 500 * i});
+    for (uint64_t at : {30040 + 19700, 30040 + 20300}) train.insert(train.end(), {at, at + 100});
+    const std::string script = Stimulus(4, 0, {5000, 10000, 16000, 18000}) + Stimulus(5, 1, {12000, 14345}) +
+                               Stimulus(6, 1, {30000}) + Stimulus(7, 0, train) +
+                               "break e _rc\nbreak e _cnt\nbreak e _done\nbreak c 3000000\nrun\nrun\nrun\n"
+                               "echo QLXDUMPR\ndump r\n";
+    const std::string output = Simulate(b, script);
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 3u) << output;
+    const auto ram = RamDump(output);
+    ExpectNear(ValueOf(ram, b.At("_W1"), 'W'), 500, "PULSIN high");
+    ExpectNear(ValueOf(ram, b.At("_W2"), 'W'), 234.5, "PULSIN low");
+    ExpectNear(ValueOf(ram, b.At("_B1"), 'B'), 200, "PULSIN into a byte");
+    // RCTIME counts from its start (a few cycles after the label) to the fall at 30000.
+    ExpectNear(ValueOf(ram, b.At("_W3"), 'W'), (30000.0 - at[0]) / 10, "RCTIME");
+    EXPECT_NEAR(static_cast<double>(at[1]), 30040, 40) << "COUNT's window starts elsewhere than the test assumes";
+    EXPECT_EQ(ValueOf(ram, b.At("_W4"), 'W'), 11u) << "COUNT";
+    EXPECT_EQ(ValueOf(ram, b.At("_W6"), 'W'), 0u) << "COUNT of 0 ms";
+    EXPECT_EQ(ValueOf(ram, b.At("_W5"), 'W'), 0u) << "PULSIN timeout";
+    // The timeout is 65535 units.
+    ExpectNear(static_cast<double>(at[2] - at[1]), 20000 + 655350, "PULSIN timeout cycles");
+}
+
+// PULSIN lets a pulse that is already running at its start pass and measures the next one.
+TEST(TimedInputRun, PulsinSkipsARunningPulse) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir, "W1 VAR WORD\nW2 VAR WORD\nPULSIN 4, 1, W1\nPULSIN 5, 0, W2\ndone:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b, Stimulus(4, 1, {3000, 5000, 6000}) + Stimulus(5, 0, {7000, 8000, 8777}) +
+                                               "break e _done\nbreak c 3000000\nrun\necho QLXDUMPR\ndump r\n");
+    ExpectReached(output);
+    const auto ram = RamDump(output);
+    EXPECT_NEAR(ValueOf(ram, b.At("_W1"), 'W'), 100, 1);
+    EXPECT_NEAR(ValueOf(ram, b.At("_W2"), 'W'), 77.7, 1);
+}
+
+// RCTIME: 0 when the pin is not in the state at the start, and 0 when it stays there longer
+// than 65535 units; a low state is measured as well.
+TEST(TimedInputRun, RctimeStartAndOverflow) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "W1 VAR WORD\nW2 VAR WORD\nW3 VAR WORD\n"
+                              "W1 = 9\nW2 = 9\nW3 = 9\n"
+                              "RCTIME 4, 0, W1\n"
+                              "RCTIME 4, 1, W2\n"
+                              "r3:\nRCTIME 5, 0, W3\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b, Stimulus(4, 1, {1000000}) + Stimulus(5, 0, {1000000, 1002000}) +
+                                               "break e _r3\nbreak e _done\nbreak c 3000000\nrun\nrun\necho QLXDUMPR\ndump r\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 2u) << output;
+    const auto ram = RamDump(output);
+    EXPECT_EQ(ValueOf(ram, b.At("_W1"), 'W'), 0u);  // pin 4 is high at the start
+    EXPECT_EQ(ValueOf(ram, b.At("_W2"), 'W'), 0u);  // high for more than 655350 cycles
+    // Pin 5 goes high at 1000000, long after the two RCTIMEs before, and low 2000 cycles later:
+    // RCTIME 5, 0 saw it low from its start until then.
+    ExpectNear(ValueOf(ram, b.At("_W3"), 'W'), (1000000.0 - at[0]) / 10, "RCTIME low");
+}
+
+// NAP and SLEEP with the watchdog off wait awake: NAP n about 18 ms x 2^n, SLEEP s seconds.
+TEST(TimedWaitRun, NapAndSleepWaitAwake) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "N VAR BYTE\nN = 2\n"
+                              "t0:\nNAP 0\nt1:\nNAP N\nt2:\nSLEEP 1\nt3:\nNAP 12\nt4:\nSLEEP 0\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output =
+        Simulate(b, "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\nbreak e _done\n"
+                    "break c 6000000\nrun\nrun\nrun\nrun\nrun\nrun\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 6u) << output;
+    ExpectNear(static_cast<double>(at[1] - at[0]), 18000, "NAP 0");
+    ExpectNear(static_cast<double>(at[2] - at[1]), 72000, "NAP 2");
+    ExpectNear(static_cast<double>(at[3] - at[2]), 1000000, "SLEEP 1");
+    ExpectNear(static_cast<double>(at[4] - at[3]), 18000 * 128, "NAP above 7");
+    EXPECT_LT(at[5] - at[4], 100u) << "SLEEP 0";
+}
+
+// With the watchdog on, NAP and SLEEP sleep until it wakes the part: gpsim's watchdog period
+// differs from the part's nominal 18 ms, so the test checks the prescaler's ratios: NAP 2
+// four times NAP 0, SLEEP 1 56 times it (1:32 + 1:16 + 1:8), and the program runs on after.
+TEST(TimedWaitRun, NapAndSleepOnTheWatchdog) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "DEFINE WATCHDOG 1\nX VAR BYTE\n"
+                              "t0:\nNAP 0\nt1:\nNAP 2\nt2:\nSLEEP 1\nt3:\nX = 5\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b,
+                                        "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _done\n"
+                                        "break c 20000000\nrun\nrun\nrun\nrun\nrun\necho QLXDUMPR\ndump r\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 5u) << output;
+    const double nap0 = static_cast<double>(at[1] - at[0]);
+    EXPECT_GT(nap0, 5000);
+    EXPECT_NEAR((at[2] - at[1]) / nap0, 4.0, 0.05);
+    EXPECT_NEAR((at[3] - at[2]) / nap0, 56.0, 0.5);
+    EXPECT_EQ(ValueOf(RamDump(output), b.At("_X"), 'B'), 5u);
+}
+
+// FREQOUT with one frequency: a square wave of that frequency for ms milliseconds; with two,
+// the samples alternate between the two square waves, each of its own frequency. Frequencies
+// above what the sample rate carries are taken as the highest it does; a pin number that names
+// no pin plays nothing (and does not wait).
+TEST(ToneRun, FreqoutFrequencyAndDuration) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "P VAR BYTE\nF VAR WORD\nMS VAR WORD\n"
+                              "t0:\nFREQOUT 0, 20, 1000\n"
+                              "P = 1\nF = 2200\nMS = 15\n"
+                              "t1:\nFREQOUT P, MS, F, 700\n"
+                              "t2:\nP = 30\nFREQOUT P, 50, 1000\n"
+                              "t3:\nFREQOUT PORTB.2, 5, 0\n"
+                              "t4:\nFREQOUT 4, 5, 20000\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b,
+                                        "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\n"
+                                        "break e _done\nbreak c 500000\nlog w portb\nlog on writes.log\n"
+                                        "run\nrun\nrun\nrun\nrun\nrun\nlog off\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 6u) << output;
+    const std::vector<Write> writes = PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
+    auto between = [&writes](uint64_t from, uint64_t to) {
+        std::vector<Write> part;
+        for (const Write& w : writes)
+            if (w.cycle >= from && w.cycle < to) part.push_back(w);
+        return part;
+    };
+    // One frequency: 1000 Hz is a period of 1000 cycles; 20 ms of it.
+    const std::vector<Write> one = between(at[0], at[1]);
+    ASSERT_FALSE(one.empty());
+    const std::vector<uint64_t> rises = Rises(BitEdges(one, 0));
+    ExpectNear(MeanPeriod(rises), 1000, "FREQOUT 1000 Hz period");
+    EXPECT_NEAR(static_cast<double>(rises.size()), 20, 1);
+    ExpectNear(static_cast<double>(one.back().cycle - one.front().cycle), 20000, "FREQOUT 20 ms");
+    ExpectNear(static_cast<double>(at[1] - at[0]), 20000, "FREQOUT 20 ms in all");
+    // Two frequencies: the writes alternate between 2200 Hz and 700 Hz.
+    const std::vector<Write> two = between(at[1], at[2]);
+    std::vector<Write> first, second;
+    for (size_t i = 0; i < two.size(); ++i) (i % 2 == 0 ? first : second).push_back(two[i]);
+    ExpectNear(MeanPeriod(Rises(BitEdges(first, 1))), 1000000.0 / 2200, "first of two frequencies");
+    ExpectNear(MeanPeriod(Rises(BitEdges(second, 1))), 1000000.0 / 700, "second of two frequencies");
+    ExpectNear(static_cast<double>(at[2] - at[1]), 15000, "FREQOUT 15 ms");
+    for (const Write& w : two) EXPECT_EQ(w.value & ~0x02, 0) << "only pin 1 changes";
+    // No pin: no write, no wait.
+    EXPECT_TRUE(between(at[2], at[3]).empty());
+    EXPECT_LT(at[3] - at[2], 200u);
+    // 0 Hz: the pin stays low for the time.
+    const std::vector<Write> none = between(at[3], at[4]);
+    EXPECT_FALSE(none.empty());
+    for (const Write& w : none) EXPECT_EQ(w.value & 0x04, 0);
+    ExpectNear(static_cast<double>(none.back().cycle - none.front().cycle), 5000, "FREQOUT 0 Hz 5 ms");
+    // 20000 Hz is beyond the 8500 Hz a tone can reach at 4 MHz (17 pairs of samples a ms):
+    // it plays 8499 Hz.
+    ExpectNear(MeanPeriod(Rises(BitEdges(between(at[4], at[5]), 4))), 1000000.0 / 8499, "FREQOUT above the limit");
+}
+
+// SOUND: notes 1..127 are tones of 79 x note Hz, note 0 silence, 128..255 noise; each for
+// time x 12 ms.
+TEST(ToneRun, SoundNotesSilenceAndNoise) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "N VAR BYTE\nN = 100\n"
+                              "t0:\nSOUND 3, [10, 2, N, 1]\n"
+                              "t1:\nSOUND 3, [0, 1]\n"
+                              "t2:\nSOUND 3, [250, 2]\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b,
+                                        "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _done\n"
+                                        "break c 500000\nlog w portb\nlog on writes.log\n"
+                                        "run\nrun\nrun\nrun\nlog off\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 4u) << output;
+    const std::vector<Edge> edges = BitEdges(PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb"), 3);
+    std::vector<uint64_t> low, high, silent, noise;
+    for (uint64_t r : Rises(edges)) {
+        if (r < at[0] + 24000) low.push_back(r);
+        else if (r < at[1]) high.push_back(r);
+        else if (r < at[2]) silent.push_back(r);
+        else noise.push_back(r);
+    }
+    ExpectNear(MeanPeriod(low), 1000000.0 / 790, "note 10");
+    ExpectNear(MeanPeriod(high), 1000000.0 / 7900, "note 100");
+    ExpectNear(static_cast<double>(at[1] - at[0]), 36000, "24 ms and 12 ms");
+    EXPECT_TRUE(silent.empty());
+    ExpectNear(static_cast<double>(at[2] - at[1]), 12000, "silence of 12 ms");
+    ExpectNear(static_cast<double>(at[3] - at[2]), 24000, "noise of 24 ms");
+    // Noise: many changes at irregular intervals.
+    ASSERT_GT(noise.size(), 20u);
+    uint64_t shortest = UINT64_MAX, longest = 0;
+    for (size_t i = 1; i < noise.size(); ++i) {
+        shortest = std::min(shortest, noise[i] - noise[i - 1]);
+        longest = std::max(longest, noise[i] - noise[i - 1]);
+    }
+    EXPECT_GT(longest, 3 * shortest);
+}
+
+// PWM: 255 steps of 12 cycles at 4 MHz a cycle, the first duty of them high: a high time of
+// 12 x duty cycles and a period of 3073 cycles, for the number of cycles asked.
+TEST(PwmRun, DutyAndPeriod) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "P VAR BYTE\nD VAR BYTE\nP = 1\nD = 200\n"
+                              "PWM 0, 64, 3\nPWM P, D, 2\nPWM PORTB.2, 0, 2\nPWM 3, 255, 1\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    auto edges = RunLoggingPortB(b, 200000);
+    struct Expect {
+        int pin;
+        unsigned duty, cycles;
+    };
+    for (const Expect& e : {Expect{0, 64, 3}, Expect{1, 200, 2}}) {
+        const std::vector<Edge>& pin = edges[e.pin];
+        ASSERT_EQ(pin.size(), 2 * e.cycles) << "pin " << e.pin;
+        for (unsigned i = 0; i < e.cycles; ++i) {
+            const double high = static_cast<double>(pin[2 * i + 1].cycle - pin[2 * i].cycle);
+            EXPECT_EQ(high, 12.0 * e.duty) << "pin " << e.pin;
+            if (i > 0) {
+                EXPECT_EQ(pin[2 * i].cycle - pin[2 * i - 2].cycle, 3073u) << "pin " << e.pin;
+            }
+        }
+        ExpectNear(12.0 * e.duty / 3073 * 255, e.duty, "duty");
+    }
+    EXPECT_TRUE(edges[2].empty());
+    ASSERT_EQ(edges[3].size(), 1u);  // high all the time, and left so (an input now)
+    EXPECT_EQ(edges[3][0].level, 1);
+}
+
+// BUTTON: debounce, the delay before auto-repeat and the repeat rate counted in the caller's
+// variable, the target state, delay 255 (no repeat) and delay 0 (no debounce, no repeat), and a
+// down state of 1. Pins 4 and 5 are held low and high; pin 6 is low only for 5 ms, less than
+// the debounce.
+TEST(ButtonRun, DebounceDelayRateAndTarget) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "B VAR BYTE\nC VAR BYTE\nD VAR BYTE\nE VAR WORD\nF VAR BYTE\nG VAR BYTE\n"
+                              "I VAR BYTE\nNA VAR BYTE\nNB VAR BYTE\nNT VAR BYTE\nND VAR BYTE\nNH VAR BYTE\n"
+                              "NF VAR BYTE\nNG VAR BYTE\n"
+                              "BUTTON 6, 0, 5, 2, G, 1, glitch\nGOTO loop\nglitch:\nNG = 1\nloop:\n"
+                              "FOR I = 1 TO 20\n"
+                              "BUTTON 4, 0, 5, 2, B, 1, la\nGOTO xa\nla:\nNA = NA + 1\nxa:\n"
+                              "BUTTON 5, 0, 5, 2, C, 1, lb\nGOTO xb\nlb:\nNB = NB + 1\nxb:\n"
+                              "BUTTON 5, 0, 5, 2, C, 0, lz\nGOTO xz\nlz:\nNT = NT + 1\nxz:\n"
+                              "BUTTON 4, 0, 255, 2, D, 1, ld\nGOTO xd\nld:\nND = ND + 1\nxd:\n"
+                              "BUTTON PORTB.4, 0, 0, 2, E, 1, lh\nGOTO xh\nlh:\nNH = NH + 1\nxh:\n"
+                              "BUTTON 5, 1, 3, 1, F, 1, lf\nGOTO xf\nlf:\nNF = NF + 1\nxf:\n"
+                              "NEXT\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b, Stimulus(4, 0, {}) + Stimulus(5, 1, {}) + Stimulus(6, 0, {5000}) +
+                                               "break e _done\nbreak c 2000000\nrun\necho QLXDUMPR\ndump r\n");
+    ExpectReached(output);
+    const auto ram = RamDump(output);
+    struct Value {
+        const char* name;
+        unsigned expected;
+    };
+    // Pin 4 held down: a press at the first call, then delay 5 calls, then every 2nd call.
+    for (const Value& v : {Value{"_NG", 0}, Value{"_G", 0}, Value{"_NA", 9}, Value{"_B", 2}, Value{"_NB", 0},
+                           Value{"_C", 0}, Value{"_NT", 20}, Value{"_ND", 1}, Value{"_D", 255}, Value{"_NH", 20},
+                           Value{"_E", 0}, Value{"_NF", 18}, Value{"_F", 1}})
+        EXPECT_EQ(ValueOf(ram, b.At(v.name), v.name == std::string("_E") ? 'W' : 'B'), v.expected) << v.name;
+}
+
+// DTMFOUT: each key's column and row frequencies as FREQOUT's two tones for the on time, then
+// the pin low for the off time.
+TEST(ToneRun, DtmfKeys) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir, "K VAR BYTE\nK = 11\nDTMFOUT 0, 20, 10, [1, 0, K]\ndone:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::vector<Write> writes = RunLoggingWrites(b, 500000);
+    ASSERT_FALSE(writes.empty());
+    const uint64_t start = writes.front().cycle;
+    struct Key {
+        double column, row;
+    };
+    const Key keys[] = {{1209, 697}, {1336, 941}, {1477, 941}};
+    for (size_t k = 0; k < 3; ++k) {
+        // Each key costs some cycles of set-up besides its 30 ms: the windows keep off the edges.
+        const uint64_t from = start + 30000 * k + 500, to = from + 19000;
+        std::vector<Write> column, row;
+        for (size_t i = 0; i < writes.size(); ++i)
+            if (writes[i].cycle >= from && writes[i].cycle < to) (i % 2 == 0 ? column : row).push_back(writes[i]);
+        ExpectNear(MeanPeriod(Rises(BitEdges(column, 0))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
+        ExpectNear(MeanPeriod(Rises(BitEdges(row, 0))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
+        for (const Write& w : writes)
+            if (w.cycle >= to + 1500 && w.cycle < to + 9500) EXPECT_EQ(w.value & 1, 0) << "off time of key " << k;
+    }
+    ExpectNear(static_cast<double>(writes.back().cycle - start), 90000, "three keys of 20 + 10 ms");
+}
+
+// A DEFINE OSC other than 4 scales the waits: at 20 MHz a millisecond is 5000 cycles.
+TEST(ToneRun, TimingFollowsOsc) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "DEFINE OSC 20\nW VAR WORD\n"
+                              "t0:\nFREQOUT 0, 10, 1000\nt1:\nNAP 0\nt2:\nPWM 1, 100, 2\nt3:\nPULSOUT 2, 100\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b,
+                                        "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _done\n"
+                                        "break c 2000000\nlog w portb\nlog on writes.log\n"
+                                        "run\nrun\nrun\nrun\nrun\nlog off\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 5u) << output;
+    const std::vector<Write> writes = PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
+    ExpectNear(MeanPeriod(Rises(BitEdges(writes, 0))), 5000, "1000 Hz at 20 MHz");
+    ExpectNear(static_cast<double>(at[1] - at[0]), 50000, "10 ms at 20 MHz");
+    ExpectNear(static_cast<double>(at[2] - at[1]), 90000, "NAP 0 at 20 MHz");
+    const std::vector<Edge> pwm = BitEdges(writes, 1);
+    ASSERT_EQ(pwm.size(), 4u);
+    EXPECT_EQ(pwm[1].cycle - pwm[0].cycle, 100u * 60);
+    ExpectNear(static_cast<double>(pwm[2].cycle - pwm[0].cycle), 15312, "PWM period at 20 MHz");
+    const std::vector<Edge> pulse = BitEdges(writes, 2);
+    ASSERT_EQ(pulse.size(), 2u);
+    EXPECT_EQ(pulse[1].cycle - pulse[0].cycle, 1000u);  // 100 units of 10 cycles at any clock
+}
+
+// POT: 1 ms of charging with the pin high, then the units it reads high as an input, scaled
+// by scale / 256, at most 255.
+TEST(TimedInputRun, PotScalesTheChargeTime) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "W1 VAR WORD\nB1 VAR BYTE\nB2 VAR BYTE\nS VAR BYTE\nS = 200\n"
+                              "p1:\nPOT 4, 128, W1\np2:\nPOT 5, S, B1\nPOT 6, 255, B2\n"
+                              "done:\nGOTO done\n");
+    if (b.exitCode != 0) return;
+    const std::string output = Simulate(b, Stimulus(4, 1, {4000}) + Stimulus(5, 1, {9000}) + Stimulus(6, 1, {}) +
+                                               "break e _p1\nbreak e _p2\nbreak e _done\nbreak c 3000000\n"
+                                               "run\nrun\nrun\necho QLXDUMPR\ndump r\n");
+    ExpectReached(output);
+    const std::vector<uint64_t> at = BreakCycles(output);
+    ASSERT_EQ(at.size(), 3u) << output;
+    const auto ram = RamDump(output);
+    // The input phase begins 1 ms after the command.
+    EXPECT_NEAR(ValueOf(ram, b.At("_W1"), 'W'), (4000.0 - at[0] - 1000) / 10 * 128 / 256, 2);
+    EXPECT_NEAR(ValueOf(ram, b.At("_B1"), 'B'), std::min(255.0, (9000.0 - at[1] - 1000) / 10 * 200 / 256), 2);
+    EXPECT_EQ(ValueOf(ram, b.At("_B2"), 'B'), 255u);  // never discharges
+}
+
+// Pins the commands cannot use stop the assembly with a message, and so does DTMFOUT on the
+// 16F84A, whose statement RAM cannot hold its on and off times.
+TEST(TimedAssemblyRun, RefusedPinsAndDevices) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    struct Refused {
+        const char* source;
+        const char* device;
+        const char* message;
+    };
+    const Refused cases[] = {
+        {"PULSOUT 16, 5\n", "16F628A", "pin number out of range 0..15"},
+        {"W VAR WORD\nPULSIN 13, 1, W\n", "16F84A", "pin number names no pin of this device"},
+        {"X VAR BYTE\nF VAR X.1\nFREQOUT F, 10, 440\n", "16F628A", "timed pin commands need a port bit as their pin"},
+        {"DTMFOUT 1, [5]\n", "16F84A", "DTMFOUT: the statement RAM of the library is too small on this device (16F84A)"},
+    };
+    for (const Refused& r : cases) {
+        test::TempDir dir;
+        const Build b = Compile(dir, "refused", r.source, r.device);
+        EXPECT_EQ(b.exitCode, 1) << r.source;
+        EXPECT_NE(b.err.find(r.message), std::string::npos) << r.source << b.err;
+    }
+}
+
+}  // namespace
+}  // namespace qlx::e2e
