@@ -1,0 +1,18 @@
+' MODEDEFS.BAS: names of the SERIN and SEROUT modes, for programs to INCLUDE.
+' T true (idle high), N inverted (idle low), O open drain (SEROUT only); then the rate.
+T2400	CON	0
+T1200	CON	1
+T9600	CON	2
+T300	CON	3
+N2400	CON	4
+N1200	CON	5
+N9600	CON	6
+N300	CON	7
+OT2400	CON	8
+OT1200	CON	9
+OT9600	CON	10
+OT300	CON	11
+ON2400	CON	12
+ON1200	CON	13
+ON9600	CON	14
+ON300	CON	15

@@ -1,0 +1,483 @@
+// Formatted output compiled by qlx and run in gpsim: DEBUG, SEROUT2, SEROUT and HSEROUT
+// received by gpsim's usart module, the bit times and levels of the software serial line and
+// LCDOUT's display writes decoded from the port writes, and missing hardware stopping the
+// assembly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+// gpsim knows the 16F84A only as p16f84, and its "load" of the .COD (named by the harness) fails
+// to find a processor: the script then selects it and loads a copy named .cod, which gpsim reads
+// as a debug file after a "processor" line.
+std::string Loading(const Build& b) {
+    if (b.device != "16F84A") return "";
+    std::ifstream in(b.File(".COD"), std::ios::binary);
+    std::ofstream(b.dir + "/" + b.base + ".cod", std::ios::binary) << in.rdbuf();
+    return "processor " + SimProcessor(b.device) + "\nload " + b.base + ".cod\n";
+}
+
+// What gpsim's usart module receives on `pin` ("portb0") at `baud` while the program runs to
+// its label _done, up to the end mark "|" the programs send last.
+std::string Received(const Build& b, const std::string& pin, int baud, int oscMHz) {
+    const std::string output = Simulate(b, Loading(b) +
+                                        "module library libgpsim_modules.so.0\n"
+                                        "module load usart U1\n"
+                                        "U1.rxbaud = " + std::to_string(baud) + "\n"
+                                        "U1.console = true\n"
+                                        "frequency " + std::to_string(oscMHz * 1000000) + "\n"
+                                        "node n1\n"
+                                        "attach n1 " + pin + " U1.RXPIN\n"
+                                        "break e _done\n"
+                                        "break c 40000000\n"
+                                        "run\n");
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    const size_t start = output.find("running...");
+    if (start == std::string::npos) return "(no run) " + output;
+    const size_t from = start + std::string("running...").size();
+    const size_t end = output.find('|', from);
+    if (end == std::string::npos) return "(no end mark) " + output.substr(from);
+    std::string text = output.substr(from, end - from);
+    if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+    return text;
+}
+
+// One write of a port register that changed the watched bit: its cycle and the bit's new value.
+struct Edge {
+    uint64_t cycle;
+    int level;
+};
+
+// The changes of bit `bit` of register `reg` ("portb", "trisb") from a gpsim write log.
+std::vector<Edge> Edges(const std::string& log, const std::string& reg, int bit) {
+    std::vector<Edge> edges;
+    std::istringstream in(log);
+    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
+    const std::regex write("Wrote: 0x([0-9A-Fa-f]+) to " + reg + "\\(");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    int level = -1;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, head)) cycle = std::stoull(m[1], nullptr, 16);
+        if (std::regex_search(line, m, write)) {
+            const int now = (std::stoi(m[1], nullptr, 16) >> bit) & 1;
+            if (now != level) edges.push_back({cycle, now});
+            level = now;
+        }
+    }
+    return edges;
+}
+
+// The frames of an asynchronous line from its edges: each character's 8 bits (low bit first)
+// sampled in the middle of every bit time, the line taken as idle at level `idle`.
+std::vector<int> Decode(const std::vector<Edge>& edges, double bitCycles, int idle) {
+    auto levelAt = [&](double cycle) {
+        int level = idle;
+        for (const Edge& e : edges) {
+            if (static_cast<double>(e.cycle) > cycle) break;
+            level = e.level;
+        }
+        return level;
+    };
+    std::vector<int> bytes;
+    size_t i = 0;
+    while (i < edges.size()) {
+        if (edges[i].level == idle) {
+            ++i;
+            continue;
+        }
+        const double start = static_cast<double>(edges[i].cycle);
+        int value = 0;
+        for (int b = 0; b < 8; ++b)
+            if (levelAt(start + (1.5 + b) * bitCycles) != idle) value |= 1 << b;
+        bytes.push_back(value ^ 0xFF);
+        const double next = start + 9.5 * bitCycles;
+        while (i < edges.size() && static_cast<double>(edges[i].cycle) < next) ++i;
+    }
+    return bytes;
+}
+
+// Runs to _done logging the writes of `regs` and returns the log.
+std::string WriteLog(const Build& b, const std::vector<std::string>& regs) {
+    std::string script;
+    for (const std::string& r : regs) script += "log w " + r + "\n";
+    script += "log on writes.log\nbreak e _done\nbreak c 20000000\nrun\nlog off\n";
+    const std::string output = Simulate(b, script);
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    return test::ReadFile(b.dir + "/writes.log");
+}
+
+// The widest deviation of an edge from the bit grid of the frame it belongs to, in per cent of
+// a bit time: every edge of a frame lies a whole number of bit times after its start edge.
+double WorstDeviation(const std::vector<Edge>& edges, double bitCycles, int idle) {
+    double worst = 0;
+    double frameStart = -1;
+    for (const Edge& e : edges) {
+        const double at = static_cast<double>(e.cycle);
+        if (frameStart < 0 || at - frameStart > 9.7 * bitCycles) {
+            if (e.level == idle) continue;  // the line settling at idle before a frame
+            frameStart = at;
+            continue;
+        }
+        const double bits = std::round((at - frameStart) / bitCycles);
+        if (bits < 1) return 100.0;  // an edge within half a bit time of the start edge
+        worst = std::max(worst, std::fabs((at - frameStart) / bitCycles - bits) / bits * 100.0);
+    }
+    return worst;
+}
+
+const char* kItems =
+    "w VAR WORD BANK1\nb VAR BYTE\nn VAR WORD\na VAR BYTE[6] BANK2\nk VAR WORD[3] BANK1\n"
+    "w = 1234 : b = 7 : n = -300\n"
+    "a[0] = \"a\" : a[1] = \"b\" : a[2] = \"c\" : a[3] = 0 : a[4] = \"z\"\n"
+    "k[0] = $141 : k[1] = $242 : k[2] = 0\n";
+
+// The arrays lie in banks 1 and 2 (bank 2 is reached with IRP), the word in bank 1.
+TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Setting {
+        int osc, baud;
+        const char* defines;
+    };
+    // 4 MHz at 9600 baud on RB0; 20 MHz at the default 2400 baud on RB5.
+    const Setting settings[] = {
+        {4, 9600, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 0\nDEFINE DEBUG_BAUD 9600\n"},
+        {20, 2400, "DEFINE OSC 20\nDEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 5\n"},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(std::to_string(s.osc) + " MHz");
+        test::TempDir dir;
+        const Build b = Compile(dir, "dbg",
+                                std::string(s.defines) + kItems +
+                                    "DEBUG \"Hi\", DEC w, \",\", DEC5 w, \",\", DEC2 w, \",\", HEX w, \",\", HEX2 w,"
+                                    " \",\", HEX5 b, \",\", BIN b, \",\", BIN5 b, \",\", SDEC n, \",\", SDEC w, \",\","
+                                    " SHEX n, \",\", IDEC b, \",\", IHEX w, \",\", IBIN2 b, \",\", ISDEC n, \",\","
+                                    " DEC 0, \",\", HEX4 0, \",\", SDEC4 n, \",\", DEC w + 1, \",\", #b, \",\","
+                                    " STR a\\2, \",\", STR a, \",\", STR k\\2, \",\", STR k, \",\", REP \"x\"\\3,"
+                                    " REP b\\0, \",\", b + 60, \"|\"\n"
+                                    "done:\nEND\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        EXPECT_EQ(Received(b, s.osc == 4 ? "portb0" : "portb5", s.baud, s.osc),
+                  "Hi1234,01234,34,4D2,D2,00007,111,00111,-300,1234,-12C,#7,$4D2,%11,#-300,0,0000,-0300,1235,7,"
+                  "ab,abc,AB,AB,xxx,C");
+    }
+}
+
+TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Case {
+        int osc;
+        const char* statement;  // sends $55 and $A3 on PORTB.3
+        double baud;
+        int idle;
+    };
+    const Case cases[] = {
+        {4, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1},
+        {10, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_MODE 1\nDEBUG $55, $A3\n", 2400, 0},
+        {20, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 300\nDEBUG $55, $A3\n", 300, 1},
+        {12, "SEROUT2 PORTB.3, 84, [$55, $A3]\n", 1e6 / 104, 1},
+        {16, "m VAR WORD\np VAR BYTE\nm = 813 + $4000 : p = 3\nSEROUT2 p, m, [$55, $A3]\n", 1e6 / 833, 0},
+        {8, "INCLUDE \"MODEDEFS.BAS\"\nSEROUT 3, N9600, [$55, $A3]\n", 9600, 0},
+        {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.osc) + " MHz: " + c.statement);
+        test::TempDir dir;
+        const Build b = Compile(dir, "bits", "DEFINE OSC " + std::to_string(c.osc) + "\n" + c.statement + "done:\nEND\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const double bitCycles = c.osc * 1e6 / 4 / c.baud;
+        const std::vector<Edge> edges = Edges(WriteLog(b, {"portb"}), "portb", 3);
+        EXPECT_EQ(Decode(edges, bitCycles, c.idle), (std::vector<int>{0x55, 0xA3}));
+        EXPECT_LT(WorstDeviation(edges, bitCycles, c.idle), 1.0);
+    }
+}
+
+TEST(SerialOutRun, ParityAndOpenDrainLevels) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    // Mode bit 13: 7 data bits and even parity; "C" ($43) has 3 ones, so bit 7 is set; "A" and
+    // "0" ($41, $30) have 2. Bit 15: open drain, the direction bit carries the level; the
+    // latch stays low.
+    test::TempDir dir;
+    const Build b = Compile(dir, "par",
+                            "SEROUT2 PORTB.4, 84 + $2000, [\"C\", \"A\"]\n"
+                            "SEROUT2 6, 84 + $8000, [\"0\"]\n"
+                            "SEROUT 7, 10, [\"1\"]\n"
+                            "done:\nEND\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const std::string log = WriteLog(b, {"portb", "trisb"});
+    EXPECT_EQ(Decode(Edges(log, "portb", 4), 104, 1), (std::vector<int>{0xC3, 0x41}));
+    EXPECT_EQ(Decode(Edges(log, "trisb", 6), 104, 1), (std::vector<int>{0x30}));
+    EXPECT_LT(WorstDeviation(Edges(log, "trisb", 6), 104, 1), 1.0);
+    // SEROUT mode 10 (OT9600): open drain as well.
+    EXPECT_EQ(Decode(Edges(log, "trisb", 7), 1e6 / 9600, 1), (std::vector<int>{0x31}));
+}
+
+TEST(SerialOutRun, Serout2AndSeroutWithPinsAndModesInVariables) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "vars",
+                            "INCLUDE \"MODEDEFS.BAS\"\nDEFINE OSC 20\n"
+                            "w VAR WORD\nm VAR WORD\np VAR BYTE\nc VAR BYTE\n"
+                            "w = 65535 : m = 84 : p = 1 : c = \"Q\"\n"
+                            "SEROUT2 PORTB.1, 84, [\"A\", DEC w, \",\"]\n"
+                            "SEROUT2 p, m, 2, [\"B\", SDEC w, \",\", HEX4 c, \",\"]\n"
+                            "SEROUT 1, T9600, [\"C\", #w, \",\", c, 1 + p]\n"
+                            "m = T9600\n"
+                            "SEROUT p, m, [\",D\", #c, \"|\"]\n"
+                            "done:\nEND\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    EXPECT_EQ(Received(b, "portb1", 9600, 20), "A65535,B-1,0051,C65535,Q<02>,D81");
+}
+
+// Statements enough to push the code after them into the 16F877A's second code page.
+std::string PageFiller() {
+    std::string s = "fill VAR WORD\n";
+    for (int i = 0; i < 220; ++i) s += "fill = fill + 3\n";
+    return s;
+}
+
+TEST(SerialOutRun, HseroutThroughTheUart) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Device {
+        const char* name;
+        const char* txPin;
+    };
+    // The 16F877A has several code pages: there the statement lies in the second page and the
+    // items' routines in the first.
+    for (const Device& d : {Device{"16F628A", "portb2"}, Device{"16F877A", "portc6"}}) {
+        SCOPED_TRACE(d.name);
+        test::TempDir dir;
+        const bool paged = std::string(d.name) == "16F877A";
+        const Build b = Compile(dir, "hser",
+                                (paged ? PageFiller() : std::string()) + "DEFINE HSER_BAUD 9600\n"
+                                "w VAR WORD\nb VAR BYTE\na VAR BYTE[3]\n"
+                                "w = 4660 : b = 200 : a[0] = \"o\" : a[1] = \"k\"\n"
+                                "HSEROUT [\"H\", HEX w, \",\", #b, \",\", IBIN4 b, \",\", REP \"-\"\\3, STR a\\2, \"|\"]\n"
+                                "PAUSE 5\n"
+                                "done:\nEND\n",
+                                d.name);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        if (paged) EXPECT_GE(b.At("_done").address, 0x800);
+        EXPECT_EQ(Received(b, d.txPin, 9600, 4), "H1234,200,%1000,---ok");
+    }
+}
+
+// The cycle counts of gpsim's break messages, in the order of the breaks.
+std::vector<uint64_t> BreakCycles(const std::string& output) {
+    std::vector<uint64_t> cycles;
+    std::istringstream in(output);
+    static const std::regex at(R"(^0x([0-9A-Fa-f]{16}) )");
+    std::string line;
+    std::smatch m;
+    bool afterBreak = false;
+    while (std::getline(in, line)) {
+        if (line.find("Hit a Breakpoint!") != std::string::npos) afterBreak = true;
+        if (afterBreak && std::regex_search(line, m, at)) {
+            cycles.push_back(std::stoull(m[1], nullptr, 16));
+            afterBreak = false;
+        }
+    }
+    return cycles;
+}
+
+// The characters the usart printed during the runs of a script: what follows each "running..."
+// up to gpsim's break message.
+std::string ConsoleText(const std::string& output) {
+    std::string text;
+    const std::string run = "running...\n";
+    for (size_t at = output.find(run); at != std::string::npos; at = output.find(run, at)) {
+        at += run.size();
+        const size_t end = output.find("Hit a Breakpoint!", at);
+        text += output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return text;
+}
+
+// SEROUT2 with a flow pin waits for it at the level of a start bit (low in true mode) before
+// each character; with a timeout it gives up after that many milliseconds and goes on at the
+// label. On the 16F877A the statements lie in the second code page, the routines in the first.
+TEST(SerialOutRun, Serout2FlowPinAndTimeout) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* device : {"16F628A", "16F877A"}) {
+        for (const bool ready : {true, false}) {
+            SCOPED_TRACE(std::string(device) + (ready ? ": flow pin low" : ": flow pin high"));
+            test::TempDir dir;
+            const Build b = Compile(dir, "flow",
+                                    (std::string(device) == "16F877A" ? PageFiller() : "") +
+                                        "w VAR WORD\nr VAR BYTE\nw = 321\n"
+                                        "SEROUT2 PORTB.1\\PORTB.4, 84, [\"A\", DEC w]\n"
+                                        "start:\n"
+                                        "SEROUT2 PORTB.1\\PORTB.5, 84, 20, nope, [\"B\", DEC w, \"|\"]\n"
+                                        "r = 2\nGOTO done\n"
+                                        "nope:\nr = 3\n"
+                                        "done:\nEND\n",
+                                    device);
+            ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+            if (std::string(device) == "16F877A") {
+                EXPECT_GE(b.At("_start").address, 0x800);
+            }
+            const std::string output = Simulate(b,
+                                                "module library libgpsim_modules.so.0\n"
+                                                "module load usart U1\nU1.rxbaud = 9600\nU1.console = true\n"
+                                                "frequency 4000000\nnode n1\nattach n1 portb1 U1.RXPIN\n" +
+                                                    std::string(ready ? "portb = 0x00\n" : "portb = 0x20\n") +
+                                                    "break e _start\nbreak e _done\nbreak c 2000000\n"
+                                                    "run\nrun\necho QLXDUMPR\ndump r\n");
+            EXPECT_EQ(output.find("cycle break"), std::string::npos) << output;
+            const auto ram = RamDump(output);
+            EXPECT_EQ(ValueOf(ram, b.At("_r"), 'B'), ready ? 2u : 3u);
+            EXPECT_EQ(ConsoleText(output), ready ? "A321B321|" : "A321");
+            const std::vector<uint64_t> cycles = BreakCycles(output);
+            ASSERT_EQ(cycles.size(), 2u) << output;
+            if (!ready) {
+                // 20 ms at 4 MHz are 20000 cycles; the statement's set-up adds a few.
+                EXPECT_GE(cycles[1] - cycles[0], 20000u);
+                EXPECT_LE(cycles[1] - cycles[0], 20500u);
+            }
+        }
+    }
+}
+
+// What an HD44780 reads: the data pins and RS at each falling edge of E, from a gpsim log of
+// the port writes.
+struct LcdWrite {
+    uint64_t cycle;
+    int rs;
+    int data;
+};
+
+std::vector<LcdWrite> LcdWrites(const std::string& log, int dataReg, int dataShift, int dataMask, int rsReg,
+                                int rsBit, int eReg, int eBit) {
+    std::vector<LcdWrite> writes;
+    std::istringstream in(log);
+    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
+    static const std::regex write(R"(Wrote: 0x([0-9A-Fa-f]+) to port([ab])\()");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    int latch[2] = {0, 0};  // PORTA, PORTB
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, head)) cycle = std::stoull(m[1], nullptr, 16);
+        if (!std::regex_search(line, m, write)) continue;
+        const int reg = m[2] == "a" ? 0 : 1;
+        const int value = std::stoi(m[1], nullptr, 16);
+        const bool eFalls = reg == eReg && ((latch[reg] >> eBit) & 1) && !((value >> eBit) & 1);
+        latch[reg] = value;
+        if (eFalls) writes.push_back({cycle, (latch[rsReg] >> rsBit) & 1, (latch[dataReg] >> dataShift) & dataMask});
+    }
+    return writes;
+}
+
+// LCDOUT: the display is set up on first use (the interface width, function set, display on,
+// entry mode, clear), then every character is a data write and the one after $FE a command;
+// clear waits LCD_COMMANDUS, other characters LCD_DATAUS.
+TEST(SerialOutRun, LcdoutWritesTheDisplay) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Wiring {
+        const char* defines;
+        int dataReg, dataShift, bits, rsReg, rsBit, eReg, eBit;
+        int function;  // the function set command: width and lines
+        int commandUs, dataUs;
+    };
+    // PORTA is 0, PORTB 1. RA4 is an open-drain pin, so RS goes elsewhere.
+    const Wiring wirings[] = {
+        {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\n", 0, 0, 4, 1, 4, 1, 3, 0x28, 2000, 50},
+        {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
+         "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\n"
+         "DEFINE LCD_DATAUS 100\n",
+         1, 4, 4, 0, 1, 0, 2, 0x20, 3000, 100},
+        {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
+         "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\n",
+         1, 0, 8, 0, 0, 0, 1, 0x38, 2000, 50},
+    };
+    for (const Wiring& w : wirings) {
+        SCOPED_TRACE(w.defines);
+        test::TempDir dir;
+        const Build b = Compile(dir, "lcd",
+                                std::string(w.defines) +
+                                    "w VAR WORD\nw = 42\n"
+                                    "LCDOUT $FE, 1, \"Hi\", DEC w\n"
+                                    "LCDOUT $FE, $C0, \"x\"\n"
+                                    "done:\nEND\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const std::vector<LcdWrite> raw = LcdWrites(WriteLog(b, {"porta", "portb"}), w.dataReg, w.dataShift,
+                                                    (1 << w.bits) - 1, w.rsReg, w.rsBit, w.eReg, w.eBit);
+        // Power-up: three times "8-bit interface", then (4 bits) the switch to 4 bits.
+        const size_t wake = w.bits == 4 ? 4 : 3;
+        ASSERT_GT(raw.size(), wake) << "no enable pulses";
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(raw[i].data, w.bits == 4 ? 0x3 : 0x30) << i;
+        EXPECT_GE(raw[0].cycle, 15000u) << "15 ms after power-up at 4 MHz";
+        std::vector<LcdWrite> bytes;
+        for (size_t i = wake; i < raw.size(); i += w.bits == 4 ? 2 : 1) {
+            if (w.bits == 8) {
+                bytes.push_back(raw[i]);
+                continue;
+            }
+            ASSERT_LT(i + 1, raw.size());
+            EXPECT_EQ(raw[i].rs, raw[i + 1].rs);
+            bytes.push_back({raw[i + 1].cycle, raw[i].rs, raw[i].data << 4 | raw[i + 1].data});
+        }
+        const std::vector<std::pair<int, int>> expected = {
+            {0, w.function}, {0, 0x0C}, {0, 0x06}, {0, 0x01},                      // set-up
+            {0, 0x01}, {1, 'H'}, {1, 'i'}, {1, '4'}, {1, '2'}, {0, 0xC0}, {1, 'x'}};  // the program
+        ASSERT_EQ(bytes.size(), expected.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            EXPECT_EQ(bytes[i].rs, expected[i].first) << i;
+            EXPECT_EQ(bytes[i].data, expected[i].second) << i;
+            if (i + 1 < bytes.size()) {
+                const uint64_t gap = bytes[i + 1].cycle - bytes[i].cycle;
+                EXPECT_GE(gap, static_cast<uint64_t>(bytes[i].data == 0x01 && bytes[i].rs == 0 ? w.commandUs : w.dataUs))
+                    << "wait after byte " << i;
+            }
+        }
+    }
+}
+
+TEST(SerialOutRun, DebugOnThe16F84A) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "dbg84",
+                            "DEFINE DEBUG_REG PORTA\nDEFINE DEBUG_BIT 1\nDEFINE DEBUG_BAUD 4800\nDEFINE DEBUG_PACING 500\n"
+                            "w VAR WORD\nw = 99\n"
+                            "DEBUG \"x=\", DEC3 w, \" \", ISHEX w, \"|\"\n"
+                            "done:\nEND\n",
+                            "16F84A");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    EXPECT_EQ(Received(b, "porta1", 4800, 4), "x=099 $63");
+}
+
+TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Case {
+        const char* device;
+        const char* statement;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"16F84A", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F84A has no UART"},
+        {"16F628A", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 16F628A has no second UART"},
+        {"16F877A", "HSEROUT2 [\"A\"]", "HSEROUT2: the 16F877A has no second UART"},
+        {"16F84A", "SEROUT2 1\\2, 84, [\"A\"]", "SEROUT2 flow pin and timeout: too little RAM for them on this device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        test::TempDir dir;
+        const Build b = Compile(dir, "nouart", std::string(c.statement) + "\nEND\n", c.device);
+        EXPECT_EQ(b.exitCode, 1);
+        EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+    }
+}
+
+}  // namespace
+}  // namespace qlx::e2e
