@@ -22,5 +22,8 @@ void AddTimedCommands(std::vector<MacroFamily>& table);
 void AddClockedSerial(std::vector<MacroFamily>& table);
 // On-chip peripherals: ADCIN, HPWM, program memory commands (genmac_hardware.cpp, QLX14HW.LIB).
 void AddHardwareCommands(std::vector<MacroFamily>& table);
+// The 1-wire bus (OWIN, OWOUT with their items) and reading the LCD (LCDIN) (genmac_onewire.cpp,
+// QLX14OW.LIB).
+void AddOneWire(std::vector<MacroFamily>& table);
 
 }  // namespace genmac

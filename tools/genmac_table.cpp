@@ -424,6 +424,7 @@ std::vector<MacroFamily> MacroTable() {
     AddTimedCommands(t);
     AddClockedSerial(t);
     AddHardwareCommands(t);
+    AddOneWire(t);
 
     AddReservedCommands(t);
     AddFormattedIo(t);
