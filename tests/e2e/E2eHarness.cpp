@@ -101,9 +101,16 @@ std::string Simulate(const Build& build, const std::string& script) {
     // gpsim resolves the file names of a script from the script's directory.
     const std::string stc = build.dir + "/run.stc";
     // "load" takes the processor from the .COD file; after a "processor" line gpsim would read a
-    // file whose extension is not lower-case ".cod" as a hex file.
-    std::ofstream(stc) << "load " << build.base << ".COD\n"
-                       << script << "\necho QLXEND\n";
+    // file whose extension is not lower-case ".cod" as a hex file. The 16F84A is known to gpsim
+    // only as p16f84, which it does not find from the .COD: that processor is selected first and
+    // a copy named .cod is loaded.
+    std::string loading = "load " + build.base + ".COD\n";
+    if (SimProcessor(build.device) != "p" + Lower(build.device)) {
+        std::ifstream in(build.File(".COD"), std::ios::binary);
+        std::ofstream(build.dir + "/" + build.base + ".cod", std::ios::binary) << in.rdbuf();
+        loading = "processor " + SimProcessor(build.device) + "\nload " + build.base + ".cod\n";
+    }
+    std::ofstream(stc) << loading << script << "\necho QLXEND\n";
     const std::string cmd = "cd " + test::ShellQuote(build.dir) + " && echo quit | timeout 60 gpsim -i -c " +
                             test::ShellQuote(stc) + " >" + test::ShellQuote(build.dir + "/sim.out") + " 2>&1";
     (void)std::system(cmd.c_str());

@@ -115,8 +115,6 @@ TEST(InterruptRun, ResumeWithLabelGoesOnAtTheLabel) {
         test::TempDir dir;
         const Build b = Compile(dir, "resume", kResumeLabelProgram, device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        // gpsim finds no processor for the 16F84A from its .COD file: that one is only assembled.
-        if (std::string(device) == "16F84A") continue;
         const Stop s = RunToLabelWithCycle(b, "_done");
         ASSERT_FALSE(s.ram.empty());
         EXPECT_EQ(ValueOf(s.ram, b.At("_TICKS"), 'B'), 12u);

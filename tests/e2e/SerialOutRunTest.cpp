@@ -17,20 +17,10 @@
 namespace qlx::e2e {
 namespace {
 
-// gpsim knows the 16F84A only as p16f84, and its "load" of the .COD (named by the harness) fails
-// to find a processor: the script then selects it and loads a copy named .cod, which gpsim reads
-// as a debug file after a "processor" line.
-std::string Loading(const Build& b) {
-    if (b.device != "16F84A") return "";
-    std::ifstream in(b.File(".COD"), std::ios::binary);
-    std::ofstream(b.dir + "/" + b.base + ".cod", std::ios::binary) << in.rdbuf();
-    return "processor " + SimProcessor(b.device) + "\nload " + b.base + ".cod\n";
-}
-
 // What gpsim's usart module receives on `pin` ("portb0") at `baud` while the program runs to
 // its label _done, up to the end mark "|" the programs send last.
 std::string Received(const Build& b, const std::string& pin, int baud, int oscMHz) {
-    const std::string output = Simulate(b, Loading(b) +
+    const std::string output = Simulate(b,
                                         "module library libgpsim_modules.so.0\n"
                                         "module load usart U1\n"
                                         "U1.rxbaud = " + std::to_string(baud) + "\n"

@@ -132,19 +132,9 @@ Build CompileOk(const test::TempDir& dir, const std::string& source, const std::
     return b;
 }
 
-// gpsim knows the 16F84A only as p16f84, and its "load" of the .COD (named by the harness) fails
-// to find a processor: the script then selects it and loads a copy named .cod, which gpsim reads
-// as a debug file after a "processor" line.
-std::string Loading(const Build& b) {
-    if (b.device != "16F84A") return "";
-    std::ifstream in(b.File(".COD"), std::ios::binary);
-    std::ofstream(b.dir + "/" + b.base + ".cod", std::ios::binary) << in.rdbuf();
-    return "processor " + SimProcessor(b.device) + "\nload " + b.base + ".cod\n";
-}
-
 // Runs to `_done` with the writes to PORTB logged, and returns them.
 std::vector<Write> RunLoggingWrites(const Build& b, uint64_t maxCycles) {
-    const std::string output = Simulate(b, Loading(b) + "break e _done\nbreak c " + std::to_string(maxCycles) +
+    const std::string output = Simulate(b, "break e _done\nbreak c " + std::to_string(maxCycles) +
                                                "\nlog w portb\nlog on writes.log\nrun\nlog off\n");
     ExpectReached(output);
     return PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
