@@ -1,5 +1,6 @@
 // The example programs compiled by qlx and run in gpsim: the blink period measured in simulated
-// cycles, and the arithmetic example's results on PORTB and in RAM.
+// cycles, the arithmetic example's results on PORTB and in RAM, and what the serial example
+// sends as its own gpsim script receives it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -79,6 +80,17 @@ TEST(ExamplesRun, SquaresShowsEachPartialSumAndEndsWith385) {
     const auto ram = RunToLabel(b, "_finished");
     EXPECT_EQ(ValueOf(ram, b.At("_TOTAL"), 'W'), 385u);
     EXPECT_EQ(ValueOf(ram, b.At("_I"), 'B'), 11u) << "the counter is one step past the limit";
+}
+
+TEST(ExamplesRun, HelloSerialSendsThreeNumberedLines) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "hello_serial", Example("hello_serial.bas"));
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const std::string output = Simulate(b, Example("hello_serial.stc"));
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    EXPECT_NE(output.find("Hello, world 1\r\nHello, world 2\r\nHello, world 3\r\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Hit a Breakpoint!"), std::string::npos) << output;
 }
 
 }  // namespace
