@@ -1,0 +1,309 @@
+// Formatted input compiled by qlx and run in gpsim: HSERIN through the UART, SERIN2, DEBUGIN and
+// SERIN through the software receiver, fed by gpsim's usart module; the values read back from
+// RAM, the labels taken on timeouts and parity errors, the timeout's length, and missing
+// hardware stopping the assembly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+// Bytes gpsim's usart module sends, in order, on one pin.
+struct Feed {
+    std::string pin;  // gpsim's pin name, "portb1"
+    int baud;
+    std::vector<int> bytes;
+    uint64_t at = 2000;  // the cycle the module starts sending (feeds in rising order)
+};
+
+// What a run to the program's label _done shows: RAM and the cycle the label was reached at.
+struct FedRun {
+    std::map<int, int> ram;
+    uint64_t cycle = 0;
+    std::string output;
+};
+
+// Runs the program up to each feed's cycle (2000: the UART or pin is set up by then), has that
+// feed's module send its bytes, and runs on to _done.
+FedRun RunFed(const Build& b, const std::vector<Feed>& feeds, int oscMHz = 4, uint64_t maxCycles = 4000000) {
+    std::string script = "module library libgpsim_modules.so.0\nfrequency " + std::to_string(oscMHz * 1000000) + "\n";
+    for (size_t i = 0; i < feeds.size(); ++i) {
+        const std::string u = "U" + std::to_string(i + 1);
+        script += "module load usart " + u + "\n" + u + ".txbaud = " + std::to_string(feeds[i].baud) + "\nnode n" +
+                  std::to_string(i + 1) + "\nattach n" + std::to_string(i + 1) + " " + feeds[i].pin + " " + u +
+                  ".TXPIN\n";
+    }
+    for (size_t i = 0; i < feeds.size(); ++i) {
+        script += "break c " + std::to_string(feeds[i].at) + "\nrun\n";
+        for (int byte : feeds[i].bytes) script += "U" + std::to_string(i + 1) + ".tx = " + std::to_string(byte) + "\n";
+    }
+    script += "break e _done\nbreak c " + std::to_string(maxCycles) + "\nrun\necho QLXDUMPR\ndump r\n";
+    FedRun r;
+    r.output = Simulate(b, script);
+    EXPECT_EQ(r.output.find("***ERROR"), std::string::npos) << r.output;
+    // Each feed's run ends on its cycle break; one more would mean _done was not reached.
+    size_t breaks = 0;
+    for (size_t at = r.output.find("cycle break"); at != std::string::npos; at = r.output.find("cycle break", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, feeds.size()) << "_done not reached\n" << r.output;
+    static const std::regex hit(R"(Hit a Breakpoint![\s\S]*?\n0x([0-9A-Fa-f]{16}) )");
+    std::smatch m;
+    if (std::regex_search(r.output, m, hit)) r.cycle = std::stoull(m[1], nullptr, 16);
+    r.ram = RamDump(r.output);
+    return r;
+}
+
+std::vector<int> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A character with its parity bit (bit 7) set so that its eight bits have an even number of ones.
+int Even(int c) {
+    int ones = 0;
+    for (int v = c; v != 0; v >>= 1) ones += v & 1;
+    return ones % 2 != 0 ? c | 0x80 : c;
+}
+
+unsigned Var(const Build& b, const FedRun& r, const std::string& name, char kind) {
+    return ValueOf(r.ram, b.At(name), kind);
+}
+
+std::string Text(const Build& b, const FedRun& r, const std::string& array, int count) {
+    const Location at = b.At(array);
+    std::string s;
+    for (int i = 0; i < count; ++i) s += static_cast<char>(ValueOf(r.ram, {at.address + i, -1}, 'B'));
+    return s;
+}
+
+// Every input item on the UART, in one program: characters, the number formats (digit counts,
+// signs, indicators, both cases of hex digits), STR with a count and with a terminator, SKIP,
+// WAIT with a retried character, WAITSTR, and an array element with an index in a variable.
+// Variables lie in banks 0 and 1.
+TEST(SerialInRun, HserinItems) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "hsin",
+                            "DEFINE HSER_BAUD 9600\n"
+                            "A VAR BYTE\nW VAR WORD\nX VAR WORD BANK1\nY VAR WORD\nZ VAR BYTE BANK1\nT VAR BIT\n"
+                            "N VAR WORD\nI VAR BYTE\n"
+                            "S VAR BYTE[6]\nK VAR BYTE[4] BANK1\nV VAR WORD[3]\nQ VAR BYTE[3]\n"
+                            "Q[0] = 71\nQ[1] = 79\nQ[2] = 0\nI = 2\n"
+                            "HSERIN [A, DEC W, SDEC X]\n"
+                            "HSERIN [HEX2 Y, BIN Z, T]\n"
+                            "HSERIN [ISHEX N, STR S\\4, SKIP 2, STR K\\4\\59]\n"
+                            "HSERIN [WAIT(\"OK\"), STR V\\2, WAITSTR Q, DEC V[I]]\n"
+                            "done:\nGOTO done\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const FedRun r = RunFed(b, {{"portb1", 9600,
+                              Bytes("q 00123x..-45 zz3fA--1011 7 x-$1aB!abcdXYpq;rOOKuvXXGOGO 6543.")}});
+    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('q'));
+    EXPECT_EQ(Var(b, r, "_W", 'W'), 123u);
+    EXPECT_EQ(Var(b, r, "_X", 'W'), 0x10000u - 45);
+    EXPECT_EQ(Var(b, r, "_Y", 'W'), 0x3Fu) << "HEX2 reads two digits, the 'A' after them stays";
+    EXPECT_EQ(Var(b, r, "_Z", 'B'), 0b1011u) << "the '-' before the digits of an unsigned BIN is skipped";
+    EXPECT_EQ(Var(b, r, "_T", 'T'), 1u) << "a bit takes bit 0 of the character ('7')";
+    EXPECT_EQ(Var(b, r, "_N", 'W'), 0x10000u - 0x1AB);
+    EXPECT_EQ(Text(b, r, "_S", 4), "abcd");
+    EXPECT_EQ(Text(b, r, "_K", 4).substr(0, 2), "pq") << "STR\\n\\c stops at the terminator";
+    EXPECT_EQ(Var(b, r, "_V", 'W'), unsigned('u'));
+    EXPECT_EQ(ValueOf(r.ram, {b.At("_V").address + 2, -1}, 'W'), unsigned('v'));
+    EXPECT_EQ(ValueOf(r.ram, {b.At("_V").address + 4, -1}, 'W'), 6543u);
+}
+
+// A timeout counts milliseconds from the start of each character's wait: the first character
+// comes in time, the second not at all, and the label is reached 30 ms (within 1 %) after the
+// first arrived.
+TEST(SerialInRun, HserinTimeout) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "hstime",
+                            "DEFINE HSER_BAUD 9600\nA VAR BYTE\nB VAR BYTE\nR VAR BYTE\nB = 7\n"
+                            "HSERIN 5, late, [A]\nR = 1\nHSERIN 30, late, [B]\nR = 2\nGOTO done\n"
+                            "late:\nR = R + 10\ndone:\nGOTO done\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const FedRun r = RunFed(b, {{"portb1", 9600, {'x'}}});
+    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('x'));
+    EXPECT_EQ(Var(b, r, "_B", 'B'), 7u) << "a timed-out item leaves its variable";
+    EXPECT_EQ(Var(b, r, "_R", 'B'), 11u);
+    // The byte is queued at cycle 2000 and takes 10 bits of 104 cycles.
+    const double afterByte = static_cast<double>(r.cycle) - 2000 - 1040;
+    EXPECT_GT(afterByte, 30000 * 0.99) << r.cycle;
+    EXPECT_LT(afterByte, 30000 * 1.01) << r.cycle;
+}
+
+// SERIN2 on RB0 at several clocks and rates: the pin and the mode in variables (worked out
+// before the first character comes), a flow pin, SDEC, a WAIT retried on "OOK", 7 data bits with even parity, STR up to a terminator; then
+// the same with one character of wrong parity, which takes the parity label.
+TEST(SerialInRun, Serin2) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Rate {
+        int osc, baud, mode;
+    };
+    for (const Rate& rate : {Rate{4, 9600, 84}, Rate{8, 19200, 32}, Rate{20, 2400, 396}}) {
+        SCOPED_TRACE("OSC " + std::to_string(rate.osc) + ", " + std::to_string(rate.baud) + " baud");
+        const std::string mode = std::to_string(rate.mode), parity = std::to_string(rate.mode + 8192);
+        test::TempDir dir;
+        const Build b = Compile(dir, "s2",
+                                "DEFINE OSC " + std::to_string(rate.osc) +
+                                    "\nA VAR BYTE\nW VAR WORD BANK1\nB VAR BYTE\nC VAR BYTE\nS VAR BYTE[6]\n"
+                                    "R VAR BYTE\nP VAR BYTE\nM VAR WORD\nP = 0\nM = " + mode + "\n"
+                                    "SERIN2 P, M, [A]\n"
+                                    "SERIN2 PORTB.0\\PORTB.4, " + mode + ", [SDEC W, WAIT(\"OK\"), B]\n"
+                                    "SERIN2 0, " + parity + ", perr, [C]\n"
+                                    "SERIN2 0, " + parity + ", perr, 20, tout, [STR S\\5\\13]\n"
+                                    "R = 1\nGOTO done\nperr:\nR = 3\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        std::vector<int> bytes = Bytes("x-42;OOK#");
+        for (int c : {'a', 'h', 'i', '\r'}) bytes.push_back(Even(c));
+        const FedRun r = RunFed(b, {{"portb0", rate.baud, bytes}}, rate.osc, 40000000);
+        EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('x'));
+        EXPECT_EQ(Var(b, r, "_W", 'W'), 0x10000u - 42);
+        EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('#'));
+        EXPECT_EQ(Var(b, r, "_C", 'B'), unsigned('a')) << "the parity bit is taken off";
+        EXPECT_EQ(Text(b, r, "_S", 2), "hi");
+        EXPECT_EQ(Var(b, r, "_R", 'B'), 1u);
+        // The flow pin is an output and back at "not ready" (high) after the character.
+        EXPECT_EQ(ValueOf(r.ram, {0x06, 4}, 'T'), 1u);
+        EXPECT_EQ(ValueOf(r.ram, {0x86, 4}, 'T'), 0u);
+
+        bytes[bytes.size() - 3] = 'h';  // 'h' has three ones: its parity bit must be set
+        const FedRun bad = RunFed(b, {{"portb0", rate.baud, bytes}}, rate.osc, 40000000);
+        EXPECT_EQ(Var(b, bad, "_R", 'B'), 3u);
+        EXPECT_EQ(Var(b, bad, "_C", 'B'), unsigned('a'));
+    }
+}
+
+// DEBUGIN on the DEFINEd pin and rate, and SERIN on another pin: qualifiers ("AB" and the
+// decimal text of a variable, broken off twice and retried), a character, a "#" decimal and a
+// timeout.
+TEST(SerialInRun, DebuginAndSerin) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "dbgin",
+                            "DEFINE DEBUGIN_REG PORTB\nDEFINE DEBUGIN_BIT 3\nDEFINE DEBUG_BAUD 9600\n"
+                            "A VAR BYTE\nH VAR WORD\nB VAR BYTE\nW VAR WORD\nC VAR BYTE\nR VAR BYTE\nC = 5\n"
+                            "DEBUGIN [A, HEX H]\n"
+                            "Q VAR WORD\nQ = 305\n"
+                            "SERIN 0, 2, [\"AB\", #Q], B, #W\n"
+                            "SERIN 0, 2, 15, tout, C\n"
+                            "R = 1\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const FedRun r = RunFed(b, {{"portb3", 9600, Bytes("Q1aF!")}, {"portb0", 9600, Bytes("xAAB30AB33056AB305Q500."), 30000}});
+    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('Q'));
+    EXPECT_EQ(Var(b, r, "_H", 'W'), 0x1AFu);
+    EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('Q'));
+    EXPECT_EQ(Var(b, r, "_W", 'W'), 500u);
+    EXPECT_EQ(Var(b, r, "_C", 'B'), 5u);
+    EXPECT_EQ(Var(b, r, "_R", 'B'), 2u);
+}
+
+// On the 16F877A the statement lies on the second code page, the routines on the first.
+TEST(SerialInRun, HserinOnSecondCodePage) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "page",
+                            "DEFINE HSER_BAUD 9600\nA VAR BYTE\nW VAR WORD\nR VAR BYTE\nGOTO far\n"
+                            "ASM\n\torg 0x0900\nENDASM\n"
+                            "far:\nHSERIN [A, DEC W]\nHSERIN 10, tout, [A]\nR = 1\nGOTO done\n"
+                            "tout:\nR = 2\ndone:\nGOTO done\n",
+                            "16F877A");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    ASSERT_GE(b.At("_far").address, 0x800);
+    const FedRun r = RunFed(b, {{"portc7", 9600, Bytes("Z77\r")}});
+    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('Z'));
+    EXPECT_EQ(Var(b, r, "_W", 'W'), 77u);
+    EXPECT_EQ(Var(b, r, "_R", 'B'), 2u);
+}
+
+// The software receiver's timeouts with an idle line: 25 ms of SERIN2, then 10 ms of DEBUGIN,
+// at 4 and at 20 MHz, within 1 %.
+TEST(SerialInRun, SoftwareTimeout) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (int osc : {4, 20}) {
+        SCOPED_TRACE("OSC " + std::to_string(osc));
+        test::TempDir dir;
+        const Build b = Compile(dir, "stime",
+                                "DEFINE OSC " + std::to_string(osc) +
+                                    "\nA VAR BYTE\nR VAR BYTE\nSERIN2 0, 84, 25, t1, [A]\nR = 1\n"
+                                    "t1:\nDEBUGIN 10, done, [A]\nR = 2\ndone:\nGOTO done\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const FedRun r = RunFed(b, {}, osc);
+        EXPECT_EQ(Var(b, r, "_R", 'B'), 0u);
+        const double expected = 35.0 * osc * 250;
+        EXPECT_GT(static_cast<double>(r.cycle), expected * 0.99) << r.cycle;
+        EXPECT_LT(static_cast<double>(r.cycle), expected * 1.01) << r.cycle;
+    }
+}
+
+// An inverted line (idle low) driven by a stimulus on RB0, 104 cycles a bit (9615 baud at 4 MHz),
+// characters back to back: SERIN2 mode bit 14 and SERIN's N9600.
+TEST(SerialInRun, InvertedLine) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "inv",
+                            "A VAR BYTE\nW VAR WORD\nB VAR BYTE\n"
+                            "SERIN2 0, 16468, [A, DEC W]\nSERIN 0, 6, B\ndone:\nGOTO done\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    // 8N1 frames, LSB first; a start bit and a 0 data bit are high on an inverted line.
+    std::string points = "1, 0";
+    uint64_t t = 3000;
+    for (char c : std::string("z31.k")) {
+        points += ", " + std::to_string(t) + ", 1";
+        for (int bit = 0; bit < 8; ++bit)
+            points += ", " + std::to_string(t + 104 * (bit + 1)) + ", " + ((c >> bit) & 1 ? "0" : "1");
+        points += ", " + std::to_string(t + 104 * 9) + ", 0";
+        t += 104 * 10;
+    }
+    const std::string output = Simulate(b, "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " +
+                                               points + " }\nname line\nend\nnode nl\nattach nl line portb0\n"
+                                               "break e _done\nbreak c 200000\nrun\necho QLXDUMPR\ndump r\n");
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    const std::map<int, int> ram = RamDump(output);
+    EXPECT_EQ(ValueOf(ram, b.At("_A"), 'B'), unsigned('z'));
+    EXPECT_EQ(ValueOf(ram, b.At("_W"), 'W'), 31u);
+    EXPECT_EQ(ValueOf(ram, b.At("_B"), 'B'), unsigned('k'));
+}
+
+// The 16F84A keeps only eight state bytes: the STR terminator waits in a work register.
+TEST(SerialInRun, SoftwareReceiverOn16F84A) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "f84",
+                            "A VAR BYTE\nW VAR WORD\nS VAR BYTE[4]\n"
+                            "SERIN2 PORTB.0, 84, 20, done, [A, STR S\\4\\13, DEC W]\ndone:\nGOTO done\n",
+                            "16F84A");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const FedRun r = RunFed(b, {{"portb0", 9600, Bytes("mok\r99.")}});
+    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('m'));
+    EXPECT_EQ(Text(b, r, "_S", 2), "ok");
+    EXPECT_EQ(Var(b, r, "_W", 'W'), 99u);
+}
+
+// Hardware a device lacks stops the assembly with the command and the device named.
+TEST(SerialInRun, MissingUartStopsTheAssembly) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Case {
+        const char* device;
+        const char* program;
+        const char* message;
+    };
+    for (const Case& c : {Case{"16F628A", "A VAR BYTE\nHSERIN2 [A]\nEND\n", "HSERIN2: the 16F628A has no second UART"},
+                          Case{"16F877A", "A VAR BYTE\nHSERIN2 100, t, [DEC A]\nt:\nEND\n",
+                               "HSERIN2: the 16F877A has no second UART"},
+                          Case{"16F84A", "A VAR BYTE\nHSERIN [A]\nEND\n", "HSERIN: the 16F84A has no UART"}}) {
+        SCOPED_TRACE(c.program);
+        test::TempDir dir;
+        const Build b = Compile(dir, "nouart", c.program, c.device);
+        EXPECT_EQ(b.exitCode, 1);
+        EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+    }
+}
+
+}  // namespace
+}  // namespace qlx::e2e
