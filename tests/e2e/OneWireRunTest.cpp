@@ -1,0 +1,315 @@
+// The 1-wire commands compiled by qlx and run in gpsim, which has no 1-wire device model: what
+// OWOUT puts on the bus is decoded from the log of the pin's direction writes (the bus is open
+// drain, so a low pulse is the pin made an output), and OWIN reads a timed stimulus laid over
+// the read slots of an earlier run of the same program. At 4 MHz a cycle is a microsecond.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+#include "support/TempFile.h"
+
+namespace qlx::e2e {
+namespace {
+
+// One low pulse of the bus: the cycle the pin became an output and the cycles it stayed one.
+struct Pulse {
+    uint64_t start;
+    uint64_t width;
+};
+
+// The writes of register `reg` ("trisb") in a gpsim write log, as (cycle, value).
+std::vector<std::pair<uint64_t, int>> Writes(const std::string& log, const std::string& reg) {
+    std::vector<std::pair<uint64_t, int>> writes;
+    std::istringstream in(log);
+    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
+    const std::regex write("Wrote: 0x([0-9A-Fa-f]+) to " + reg + "\\(");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, head))
+            cycle = std::stoull(m[1], nullptr, 16);
+        else if (std::regex_search(line, m, write))
+            writes.emplace_back(cycle, std::stoi(m[1], nullptr, 16));
+    }
+    return writes;
+}
+
+// The low pulses of direction bit `bit` of `tris` (set at reset: released).
+std::vector<Pulse> LowPulses(const std::string& log, const std::string& tris, int bit) {
+    std::vector<Pulse> pulses;
+    int level = 1;
+    uint64_t fell = 0;
+    for (const auto& [cycle, value] : Writes(log, tris)) {
+        const int now = (value >> bit) & 1;
+        if (now == 0 && level == 1) fell = cycle;
+        if (now == 1 && level == 0) pulses.push_back({fell, cycle - fell});
+        level = now;
+    }
+    return pulses;
+}
+
+// The bus as symbols: "R" a reset (at least 480 us), "1" a short slot (1..15 us low), "0" a long
+// one (60..120 us); "?" anything else.
+std::string Symbols(const std::vector<Pulse>& pulses) {
+    std::string s;
+    for (const Pulse& p : pulses) {
+        if (p.width >= 480 && p.width <= 485)
+            s += 'R';
+        else if (p.width >= 1 && p.width <= 15)
+            s += '1';
+        else if (p.width >= 60 && p.width <= 120)
+            s += '0';
+        else
+            s += '?';
+    }
+    return s;
+}
+
+// A byte's slots, low bit first.
+std::string Bits(int byte) {
+    std::string s;
+    for (int i = 0; i < 8; ++i) s += ((byte >> i) & 1) ? '1' : '0';
+    return s;
+}
+
+std::string Bits(const std::string& text) {
+    std::string s;
+    for (char c : text) s += Bits(static_cast<unsigned char>(c));
+    return s;
+}
+
+// The slot timing every master must keep: each slot starts at least 60 us after the one before
+// and 1 us after its release; slots of one byte follow each other within 120 us; after a reset
+// the next slot waits for the presence window (480 us).
+void ExpectSlotTiming(const std::vector<Pulse>& pulses) {
+    for (size_t i = 1; i < pulses.size(); ++i) {
+        const Pulse& a = pulses[i - 1];
+        const Pulse& b = pulses[i];
+        const uint64_t gap = b.start - a.start;
+        EXPECT_GE(b.start, a.start + a.width + 1) << "slot " << i;
+        if (a.width >= 480)
+            EXPECT_GE(b.start, a.start + a.width + 480) << "slot " << i << " after a reset";
+        else
+            EXPECT_GE(gap, 60u) << "slot " << i;
+    }
+}
+
+// A stimulus named `name` on `pin` ("portb5"): `initial`, then the level changes at `cycles`.
+std::string Stimulus(const std::string& name, const std::string& pin, int initial,
+                     const std::vector<uint64_t>& cycles) {
+    std::string points;
+    int level = initial;
+    for (uint64_t c : cycles) {
+        level ^= 1;
+        points += (points.empty() ? "" : ", ") + std::to_string(c) + ", " + std::to_string(level);
+    }
+    if (points.empty()) points = "1, " + std::to_string(initial);
+    return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) +
+           "\nstart_cycle 0\n{ " + points + " }\nname " + name + "\nend\nnode n" + name + "\nattach n" + name +
+           " " + name + " " + pin + "\n";
+}
+
+// Runs to _done (at most `maxCycles`) with the writes of `regs` logged; returns gpsim's output
+// and the log.
+std::string RunLoggedUpTo(const Build& b, const std::string& stimulus, const std::vector<std::string>& regs,
+                          uint64_t maxCycles, std::string& log) {
+    std::string script = stimulus + "break e _done\nbreak c " + std::to_string(maxCycles) + "\n";
+    for (const std::string& r : regs) script += "log w " + r + "\n";
+    script += "log on w.log\nrun\nlog off\ndump r\n";
+    const std::string output = Simulate(b, script);
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    log = test::ReadFile(b.dir + "/w.log");
+    return output;
+}
+
+// As RunLoggedUpTo, and the program must reach _done; returns the RAM there.
+std::map<int, int> RunLogged(const Build& b, const std::string& stimulus, const std::vector<std::string>& regs,
+                             std::string& log) {
+    const std::string output = RunLoggedUpTo(b, stimulus, regs, 2000000, log);
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    return RamDump(output);
+}
+
+Build CompileOk(const test::TempDir& dir, const std::string& source, const std::string& device = "16F628A") {
+    Build b = Compile(dir, "prog", source, device);
+    EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
+    return b;
+}
+
+TEST(OneWireRun, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "b VAR BYTE\nw VAR WORD\na VAR BYTE[4]\n"
+                              "b = $A5 : w = 1234\n"
+                              "a[0] = \"x\" : a[1] = \"y\" : a[2] = 0\n"
+                              "OWOUT 5, 1, [b, $10F, #w, STR a, REP \"z\"\\2]\n"
+                              "OWOUT 5, 6, [1, 0, 3, STR a\\2]\n"
+                              "done:\nEND\n");
+    std::string log;
+    RunLogged(b, Stimulus("up", "portb5", 1, {}), {"trisb", "portb"}, log);
+    const std::vector<Pulse> pulses = LowPulses(log, "trisb", 5);
+    EXPECT_EQ(Symbols(pulses), "R" + Bits(0xA5) + Bits(0x0F) + Bits("1234xyzz") + "10101" + "R");
+    ExpectSlotTiming(pulses);
+    for (const Pulse& p : pulses) {
+        if (p.width < 20) EXPECT_EQ(p.width, 6u);
+        else if (p.width < 200) EXPECT_EQ(p.width, 60u);
+        else EXPECT_EQ(p.width, 480u);
+    }
+    // The latch is never set: a released pin is never driven high.
+    for (const auto& [cycle, value] : Writes(log, "portb")) EXPECT_EQ(value & 0x20, 0) << "cycle " << cycle;
+}
+
+// The slot times scale with OSC: widths and slot lengths in cycles at 10 and 20 MHz.
+TEST(OneWireRun, SlotTimesFollowTheClock) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    for (int osc : {10, 20}) {
+        test::TempDir dir;
+        const Build b = CompileOk(dir, "DEFINE OSC " + std::to_string(osc) + "\nOWOUT 5, 1, [$A5]\ndone:\nEND\n");
+        std::string log;
+        RunLogged(b, Stimulus("up", "portb5", 1, {}), {"trisb"}, log);
+        const std::vector<Pulse> pulses = LowPulses(log, "trisb", 5);
+        ASSERT_EQ(pulses.size(), 9u) << "OSC " << osc;
+        const auto cycles = [osc](int us) { return static_cast<uint64_t>((us * osc + 2) / 4); };
+        EXPECT_EQ(pulses[0].width, cycles(480)) << "OSC " << osc;
+        for (size_t i = 1; i < pulses.size(); ++i) {
+            const bool one = (0xA5 >> (i - 1)) & 1;
+            EXPECT_EQ(pulses[i].width, cycles(one ? 6 : 60)) << "OSC " << osc << " bit " << i - 1;
+            if (i > 1) EXPECT_EQ(pulses[i].start - pulses[i - 1].start, cycles(70)) << "OSC " << osc << " bit " << i - 1;
+        }
+        EXPECT_GE(pulses[1].start, pulses[0].start + cycles(960)) << "OSC " << osc;
+    }
+}
+
+// The falling edges of the read slots of a run, and a bus answer for them: a presence pulse
+// after each reset that is to be answered, and for every 0 bit the line held low for 30 us.
+std::string Answer(const std::vector<Pulse>& pulses, const std::string& bits, size_t answeredResets) {
+    std::vector<uint64_t> changes;
+    size_t bit = 0, resets = 0;
+    for (const Pulse& p : pulses) {
+        if (p.width >= 480) {
+            if (resets++ < answeredResets) {
+                changes.push_back(p.start + p.width + 20);
+                changes.push_back(p.start + p.width + 140);
+            }
+        } else if (bit < bits.size()) {
+            if (bits[bit] == '0') {
+                changes.push_back(p.start + 1);
+                changes.push_back(p.start + 30);
+            }
+            ++bit;
+        }
+    }
+    return Stimulus("dev", "portb5", 1, changes);
+}
+
+TEST(OneWireRun, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "b VAR BYTE\nw VAR WORD\nc VAR BYTE\nx VAR BIT\ny VAR BYTE\na VAR WORD[3]\n"
+                              "f1 VAR BYTE\nf2 VAR BYTE\n"
+                              "w = $FFFF : a[2] = $5555 : f1 = 0 : f2 = 0\n"
+                              "OWIN 5, 1, [b, w, STR a\\2, SKIP 1, c], nodev1\n"
+                              "OWIN 5, 4, [x, y]\n"
+                              "OWOUT 5, 1, [$CC], nodev2\n"
+                              "GOTO done\n"
+                              "nodev1: f1 = 1 : GOTO done\n"
+                              "nodev2: f2 = 1\n"
+                              "done:\nEND\n");
+    // First with the line held low: every reset sees a presence pulse, every slot reads 0; the
+    // slots lie where the answering run finds them.
+    std::string log;
+    std::map<int, int> ram = RunLogged(b, Stimulus("dev", "portb5", 0, {}), {"trisb"}, log);
+    EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0u);
+    EXPECT_EQ(ValueOf(ram, b.At("_f2"), 'B'), 0u);
+    const std::vector<Pulse> slots = LowPulses(log, "trisb", 5);
+    ASSERT_EQ(Symbols(slots), "R" + std::string(6 * 8 + 2, '1') + "R" + Bits(0xCC));
+    ExpectSlotTiming(slots);
+
+    const std::string bits = Bits(0xA5) + Bits(0x34) + Bits("OK") + Bits(0x00) + Bits(0x3C) + "10";
+    ram = RunLogged(b, Answer(slots, bits, 1), {"trisb"}, log);
+    EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0xA5u);
+    EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x34u);
+    const Location a = b.At("_a");
+    EXPECT_EQ(ValueOf(ram, {a.address, -1}, 'W'), static_cast<unsigned>('O'));
+    EXPECT_EQ(ValueOf(ram, {a.address + 2, -1}, 'W'), static_cast<unsigned>('K'));
+    EXPECT_EQ(ValueOf(ram, {a.address + 4, -1}, 'W'), 0x5555u) << "STR a\\2 stops after two elements";
+    EXPECT_EQ(ValueOf(ram, b.At("_c"), 'B'), 0x3Cu);
+    EXPECT_EQ(ValueOf(ram, b.At("_x"), 'T'), 1u);
+    EXPECT_EQ(ValueOf(ram, b.At("_y"), 'B'), 0u);
+    EXPECT_EQ(ValueOf(ram, b.At("_f1"), 'B'), 0u) << "a presence pulse came";
+    EXPECT_EQ(ValueOf(ram, b.At("_f2"), 'B'), 1u) << "the last reset had no presence pulse";
+    // Without a presence pulse OWOUT leaves its items unsent.
+    EXPECT_EQ(Symbols(LowPulses(log, "trisb", 5)), "R" + std::string(6 * 8 + 2, '1') + "R");
+}
+
+// WAIT and WAITSTR read as many slots as the data makes them, and their retries take their own
+// time: each run answers the slots where the run before found them, which is right up to the
+// first slot whose time depends on a byte not yet answered right, until the slots stay put.
+TEST(OneWireRun, InputWaitsForSequencesAndStopsStringsAtTheTerminator) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "b VAR BYTE\nd VAR BYTE\ns VAR BYTE[3]\na VAR BYTE[4]\n"
+                              "s[0] = \"x\" : s[1] = \"y\" : s[2] = 0 : a[2] = \"-\"\n"
+                              "OWIN 5, 1, [WAIT(\"AB\"), b, WAITSTR s, STR a\\4\\\".\", d]\n"
+                              "done:\nEND\n");
+    const std::string bits = Bits("AAB") + Bits(0x11) + Bits("xxy") + Bits("pq.") + Bits(0x33);
+    std::vector<Pulse> slots;
+    std::string log, output;
+    for (int run = 0; run < 12; ++run) {
+        output = RunLoggedUpTo(b, Answer(slots, bits, 1), {"trisb"}, 40000, log);
+        std::vector<Pulse> now = LowPulses(log, "trisb", 5);
+        const bool same = now.size() == slots.size() &&
+                          std::equal(now.begin(), now.end(), slots.begin(),
+                                     [](const Pulse& x, const Pulse& y) { return x.start == y.start; });
+        slots = std::move(now);
+        if (same) break;
+    }
+    ASSERT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    EXPECT_EQ(Symbols(slots), "R" + std::string(bits.size(), '1'));
+    const std::map<int, int> ram = RamDump(output);
+    EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0x11u);
+    const Location a = b.At("_a");
+    EXPECT_EQ(ValueOf(ram, {a.address, -1}, 'B'), static_cast<unsigned>('p'));
+    EXPECT_EQ(ValueOf(ram, {a.address + 1, -1}, 'B'), static_cast<unsigned>('q'));
+    EXPECT_EQ(ValueOf(ram, {a.address + 2, -1}, 'B'), static_cast<unsigned>('-')) << "the terminator is not stored";
+    EXPECT_EQ(ValueOf(ram, b.At("_d"), 'B'), 0x33u);
+}
+
+TEST(OneWireRun, PinNumberInAVariableOn16F877A) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    test::TempDir dir;
+    const Build b = CompileOk(dir,
+                              "p VAR BYTE\nf VAR BYTE\ng VAR BYTE\n"
+                              "p = 10 : f = 0 : g = 0\n"
+                              "OWOUT p, 3, [$96, \"A\"]\n"
+                              "OWOUT PORTC.2, 1, [$55], nodev\n"
+                              "GOTO done\n"
+                              "nodev: f = 1 : p = 16\n"
+                              "OWOUT p, 1, [$55], nopin\n"
+                              "GOTO done\n"
+                              "nopin: g = 1\n"
+                              "done:\nEND\n",
+                              "16F877A");
+    std::string log;
+    const std::map<int, int> ram = RunLogged(b, Stimulus("up", "portc2", 1, {}), {"trisc"}, log);
+    const std::vector<Pulse> pulses = LowPulses(log, "trisc", 2);
+    EXPECT_EQ(Symbols(pulses), "R" + Bits(0x96) + Bits("A") + "R" + "R");
+    ExpectSlotTiming(pulses);
+    EXPECT_EQ(ValueOf(ram, b.At("_f"), 'B'), 1u);
+    EXPECT_EQ(ValueOf(ram, b.At("_g"), 'B'), 1u) << "a pin number that names no pin has no device";
+}
+
+}  // namespace
+}  // namespace qlx::e2e
