@@ -25,5 +25,8 @@ void AddHardwareCommands(std::vector<MacroFamily>& table);
 // The 1-wire bus (OWIN, OWOUT with their items) and reading the LCD (LCDIN) (genmac_onewire.cpp,
 // QLX14OW.LIB).
 void AddOneWire(std::vector<MacroFamily>& table);
+// X-10 power-line codes through a TW523-style interface: XIN, XOUT (genmac_x10.cpp,
+// QLX14X10.LIB).
+void AddX10(std::vector<MacroFamily>& table);
 
 }  // namespace genmac

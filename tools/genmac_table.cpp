@@ -425,6 +425,7 @@ std::vector<MacroFamily> MacroTable() {
     AddClockedSerial(t);
     AddHardwareCommands(t);
     AddOneWire(t);
+    AddX10(t);
 
     AddReservedCommands(t);
     AddFormattedIo(t);
