@@ -13,9 +13,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // Port address and mask of a pin operand into the state bytes `portSlot` and `maskSlot`.
 // `what` names the pin in the message for a bit that is not a port bit.
 void PinToState(const std::string& what, const Operand& pin, const std::string& portSlot,
@@ -36,15 +33,7 @@ void PinToState(const std::string& what, const Operand& pin, const std::string& 
         default:
             // A pin number at run time: QLX_PINADR finds the port and the mask (0 when the number
             // names no pin, so that the routines then leave every pin alone).
-            out.push_back("\tQL?BK\t" + pin.ref);
-            out.push_back("\tmovf\t" + pin.ref + ", W");
-            if (pin.kind == 'W') {
-                out.push_back("\tQL?BK\t(" + pin.ref + ") + 1");
-                out.push_back("\tmovf\t(" + pin.ref + ") + 1, f");
-                out.push_back("\tbtfss\tSTATUS, Z");
-                out.push_back("\tmovlw\t0xFF");
-            }
-            out.push_back("\tQL?CALL\tQLX_PINADR");
+            GenPinLookup(pin, out);
             out.push_back("\tmovf\tFSR, W");
             out.push_back("\tmovwf\t" + portSlot);
             out.push_back("\tmovf\tQLX_R4, W");

@@ -661,17 +661,31 @@ void GenPinBit(const std::string& name, const Operand& pin, Lines& out) {
     out.push_back("\tQL?PBIT" + name + "\t" + pin.reg + ", " + pin.bit);
 }
 
-void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
+namespace {
+
+// W = the pin number of a byte or word variable, bank 0 selected. A word of 256 or more names
+// no pin: the routine gets a number above 15.
+void LoadPinNumber(const Operand& pin, Lines& out) {
     Load(ByteOf(pin, 0), out);
     if (pin.kind == 'W') {
-        // A word of 256 or more names no pin: the routine gets a number above 15.
         out.push_back("\tQL?BK\t" + HighOf(pin.ref));
         out.push_back("\tmovf\t" + HighOf(pin.ref) + ", f");
         out.push_back("\tbtfss\tSTATUS, Z");
         out.push_back("\tmovlw\t0xFF");
     }
     out.push_back("\tQL?B0");
+}
+
+}  // namespace
+
+void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
+    LoadPinNumber(pin, out);
     out.push_back("\tQL?CALL\tQLX_PIN" + name);
+}
+
+void GenPinLookup(const Operand& pin, Lines& out) {
+    LoadPinNumber(pin, out);
+    out.push_back("\tQL?CALL\tQLX_PINADR");
 }
 
 void GenPause(const Operand& ms, Lines& out) {

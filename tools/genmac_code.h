@@ -58,6 +58,10 @@ bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& o
 void GenPinConst(const std::string& name, const Operand& pin, Lines& out);
 void GenPinBit(const std::string& name, const Operand& pin, Lines& out);
 void GenPinVar(const std::string& name, const Operand& pin, Lines& out);
+// A pin number held in a byte or word variable, looked up by QLX_PINADR: FSR the port's address,
+// W and QLX_R4 the pin's mask, Z set when the number names no pin (a word of 256 or more names
+// none). Bank 0 is selected afterwards.
+void GenPinLookup(const Operand& pin, Lines& out);
 void GenPause(const Operand& ms, Lines& out);
 // PAUSEUS: the load of the microseconds is padded to a fixed number of cycles, so the call's
 // whole cost is a constant the routine takes off the wait.

@@ -7,9 +7,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // ---- Interrupt and debug handlers -----------------------------------------------------------
 // The vector only marks an interrupt as pending. The check before a statement (ICALL) keeps
 // the statement's address in QLX_IRETL / QLX_IRETH and jumps to the entry that ON INTERRUPT

@@ -11,8 +11,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
 const std::string kLabel = "L";
 
 using Signature = std::vector<std::string>;

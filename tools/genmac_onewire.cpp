@@ -10,9 +10,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // The bit of QLX_R6 that sends the formatted output routines' characters over the 1-wire bus
 // (qso_out of QLX14SER.LIB).
 const char* const kOneWireSink = "0x20";
@@ -49,15 +46,7 @@ void AddPin(std::vector<MacroFamily>& t) {
         return true;
     }));
     t.push_back(Command("OWPIN", {"BW"}, [](const std::vector<Operand>& o, Lines& out) {
-        LoadWord(o[0], "QLX_R4", out);
-        out.push_back("\tQL?B0");
-        out.push_back("\tmovf\tQLX_R4, W");
-        if (o[0].kind == 'W') {
-            out.push_back("\tmovf\tQLX_R4 + 1, f");
-            out.push_back("\tbtfss\tSTATUS, Z");
-            out.push_back("\tmovlw\t0xFF");
-        }
-        out.push_back("\tQL?CALL\tQLX_PINADR");
+        GenPinLookup(o[0], out);
         out.push_back("\tmovf\tFSR, W");
         out.push_back("\tmovwf\tQLOW_PORT");
         out.push_back("\tmovf\tQLX_R4, W");

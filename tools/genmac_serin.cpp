@@ -15,9 +15,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // A command whose items receive characters.
 struct InputCommand {
     std::string name;
@@ -230,15 +227,7 @@ void AddPinSteps(std::vector<MacroFamily>& t, const std::string& name, const std
         [port, mask, first](const std::vector<Operand>& o, Lines& out) {
             out.insert(out.end(), first.begin(), first.end());
             const Operand& pin = o[0];
-            out.push_back("\tQL?BK\t" + pin.ref);
-            out.push_back("\tmovf\t" + pin.ref + ", W");
-            if (pin.kind == 'W') {
-                out.push_back("\tQL?BK\t(" + pin.ref + ") + 1");
-                out.push_back("\tmovf\t(" + pin.ref + ") + 1, f");
-                out.push_back("\tbtfss\tSTATUS, Z");
-                out.push_back("\tmovlw\t0xFF");
-            }
-            out.push_back("\tQL?CALL\tQLX_PINADR");
+            GenPinLookup(pin, out);
             out.push_back("\tmovf\tFSR, W");
             out.push_back("\tmovwf\t" + port);
             out.push_back("\tmovf\tQLX_R4, W");

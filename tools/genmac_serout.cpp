@@ -9,9 +9,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // An output command as its item blocks see it: the bit of QLX_R6 that makes the item routines
 // send through its character routine, that routine, and the marks it needs.
 struct OutputCommand {
@@ -200,15 +197,7 @@ void AddPin(const std::string& name, const std::string& port, const std::string&
     }));
     t.push_back(Command(name, {"BW"}, [port, mask, first, extra](const std::vector<Operand>& o, Lines& out) {
         Append(out, first);
-        LoadWord(o[0], "QLX_R4", out);
-        out.push_back("\tQL?B0");
-        out.push_back("\tmovf\tQLX_R4, W");
-        if (o[0].kind == 'W') {
-            out.push_back("\tmovf\tQLX_R4 + 1, f");
-            out.push_back("\tbtfss\tSTATUS, Z");
-            out.push_back("\tmovlw\t0xFF");
-        }
-        out.push_back("\tQL?CALL\tQLX_PINADR");
+        GenPinLookup(o[0], out);
         out.push_back("\tmovf\tFSR, W");
         out.push_back("\tmovwf\t" + port);
         out.push_back("\tmovf\tQLX_R4, W");

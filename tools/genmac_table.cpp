@@ -38,9 +38,6 @@ MacroFamily Command(const std::string& name, std::vector<std::string> signature,
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // ---- Families of the table ------------------------------------------------------------------
 
 MacroFamily Operator(const std::string& name, std::vector<std::string> signature, Generator gen,

@@ -10,6 +10,11 @@
 
 namespace genmac {
 
+// Kind sets of an operand position: a value (a byte, word or bit variable or temporary, or a
+// constant) and a place a result is stored.
+inline const std::string kValue = "BWTC";
+inline const std::string kDest = "BWT";
+
 // How the parameters of a block are named: operators have in1, in2, ... and out; moves in and
 // out; commands in1, in2, ... in source order. Labels are Label, and for commands with several
 // labels Label2, Label3, ...

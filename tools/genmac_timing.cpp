@@ -15,9 +15,6 @@ namespace genmac {
 
 namespace {
 
-const std::string kValue = "BWTC";
-const std::string kDest = "BWT";
-
 // FSR and QLX_R6 from a pin operand; a run-time number that names no pin leaves a mask of 0 and
 // jumps to `skip` when one is given.
 void PinSetup(const Operand& pin, const std::string& skip, Lines& out) {
@@ -29,16 +26,7 @@ void PinSetup(const Operand& pin, const std::string& skip, Lines& out) {
         out.push_back("\tQLT?PINT\t" + pin.reg + ", " + pin.bit);
         return;
     }
-    out.push_back("\tQL?BK\t" + pin.ref);
-    out.push_back("\tmovf\t" + pin.ref + ", W");
-    if (pin.kind == 'W') {
-        // A word of 256 or more names no pin: the routine gets a number above 15.
-        out.push_back("\tQL?BK\t(" + pin.ref + ") + 1");
-        out.push_back("\tmovf\t(" + pin.ref + ") + 1, f");
-        out.push_back("\tbtfss\tSTATUS, Z");
-        out.push_back("\tmovlw\t0xFF");
-    }
-    out.push_back("\tQL?CALL\tQLX_PINADR");
+    GenPinLookup(pin, out);
     out.push_back("\tmovwf\tQLX_R6");
     if (!skip.empty()) out.push_back("\tQL?JZ\t" + skip);
 }
