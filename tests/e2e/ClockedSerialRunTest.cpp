@@ -17,31 +17,7 @@
 namespace qlx::e2e {
 namespace {
 
-// One logged write: its cycle, the register's name and the value written.
-struct PortWrite {
-    uint64_t cycle;
-    std::string reg;
-    unsigned value;
-};
-
-std::vector<PortWrite> PortWrites(const std::string& log) {
-    std::vector<PortWrite> writes;
-    std::istringstream in(log);
-    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+) )");
-    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f]+) to (\w+))");
-    std::string line;
-    std::smatch m;
-    uint64_t cycle = 0;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, cycleLine)) cycle = std::stoull(m[1], nullptr, 16);
-        if (!std::regex_search(line, m, writeLine)) continue;
-        const PortWrite w{cycle, m[2], static_cast<unsigned>(std::stoul(m[1], nullptr, 16))};
-        // The break at the end repeats the last instruction's entry.
-        if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) continue;
-        writes.push_back(w);
-    }
-    return writes;
-}
+using PortWrite = LoggedWrite;
 
 // Runs the program to _done logging the writes to PORTA and PORTB (plus `extra` script lines
 // before the run) and returns the writes.
@@ -50,7 +26,7 @@ std::vector<PortWrite> RunLogged(const Build& b, const std::string& extra = "") 
                                                    "break c 5000000\nrun\nlog off\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
-    return PortWrites(test::ReadFile(b.dir + "/clk.log"));
+    return LoggedWrites(test::ReadFile(b.dir + "/clk.log"));
 }
 
 // The clock edges of one statement: the programs write PORTA = n before statement n, so the

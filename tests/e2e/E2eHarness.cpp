@@ -117,6 +117,24 @@ std::string Simulate(const Build& build, const std::string& script) {
     return test::ReadFile(build.dir + "/sim.out");
 }
 
+std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
+    std::vector<LoggedWrite> writes;
+    std::istringstream in(log);
+    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+)\s)");
+    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f]+) to (\w+)\()");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, cycleLine)) cycle = std::stoull(m[1], nullptr, 16);
+        if (!std::regex_search(line, m, writeLine)) continue;
+        LoggedWrite w{cycle, m[2], static_cast<unsigned>(std::stoul(m[1], nullptr, 16))};
+        if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) continue;
+        writes.push_back(std::move(w));
+    }
+    return writes;
+}
+
 namespace {
 
 // Rows "addr:  hh hh ... (16 cells)"; "--" cells are unimplemented addresses. Each dump restarts

@@ -48,6 +48,17 @@ std::string SimProcessor(const std::string& device);
 // returns everything it printed.
 std::string Simulate(const Build& build, const std::string& script);
 
+// One register write of a gpsim write log ("log w portb", "log on FILE", run, "log off").
+struct LoggedWrite {
+    uint64_t cycle = 0;
+    std::string reg;  // as gpsim names it: "portb", "trisb"
+    unsigned value = 0;
+};
+// The writes of a log in their order. Each entry's first line starts with the cycle in hex and
+// its "Wrote: 0xVV to reg(" line gives the value; the entry a break repeats at the end of a run
+// (the same cycle and register once more) is kept once.
+std::vector<LoggedWrite> LoggedWrites(const std::string& log);
+
 // The RAM as the last "dump r" of `output` shows it, by absolute address (unimplemented
 // addresses are missing).
 std::map<int, int> RamDump(const std::string& output);

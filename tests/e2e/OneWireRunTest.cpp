@@ -28,18 +28,8 @@ struct Pulse {
 // The writes of register `reg` ("trisb") in a gpsim write log, as (cycle, value).
 std::vector<std::pair<uint64_t, int>> Writes(const std::string& log, const std::string& reg) {
     std::vector<std::pair<uint64_t, int>> writes;
-    std::istringstream in(log);
-    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
-    const std::regex write("Wrote: 0x([0-9A-Fa-f]+) to " + reg + "\\(");
-    std::string line;
-    std::smatch m;
-    uint64_t cycle = 0;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, head))
-            cycle = std::stoull(m[1], nullptr, 16);
-        else if (std::regex_search(line, m, write))
-            writes.emplace_back(cycle, std::stoi(m[1], nullptr, 16));
-    }
+    for (const LoggedWrite& w : LoggedWrites(log))
+        if (w.reg == reg) writes.emplace_back(w.cycle, static_cast<int>(w.value));
     return writes;
 }
 

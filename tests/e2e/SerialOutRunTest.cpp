@@ -51,20 +51,12 @@ struct Edge {
 // The changes of bit `bit` of register `reg` ("portb", "trisb") from a gpsim write log.
 std::vector<Edge> Edges(const std::string& log, const std::string& reg, int bit) {
     std::vector<Edge> edges;
-    std::istringstream in(log);
-    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
-    const std::regex write("Wrote: 0x([0-9A-Fa-f]+) to " + reg + "\\(");
-    std::string line;
-    std::smatch m;
-    uint64_t cycle = 0;
     int level = -1;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, head)) cycle = std::stoull(m[1], nullptr, 16);
-        if (std::regex_search(line, m, write)) {
-            const int now = (std::stoi(m[1], nullptr, 16) >> bit) & 1;
-            if (now != level) edges.push_back({cycle, now});
-            level = now;
-        }
+    for (const LoggedWrite& w : LoggedWrites(log)) {
+        if (w.reg != reg) continue;
+        const int now = static_cast<int>(w.value >> bit) & 1;
+        if (now != level) edges.push_back({w.cycle, now});
+        level = now;
     }
     return edges;
 }
@@ -350,21 +342,14 @@ struct LcdWrite {
 std::vector<LcdWrite> LcdWrites(const std::string& log, int dataReg, int dataShift, int dataMask, int rsReg,
                                 int rsBit, int eReg, int eBit) {
     std::vector<LcdWrite> writes;
-    std::istringstream in(log);
-    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
-    static const std::regex write(R"(Wrote: 0x([0-9A-Fa-f]+) to port([ab])\()");
-    std::string line;
-    std::smatch m;
-    uint64_t cycle = 0;
     int latch[2] = {0, 0};  // PORTA, PORTB
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, head)) cycle = std::stoull(m[1], nullptr, 16);
-        if (!std::regex_search(line, m, write)) continue;
-        const int reg = m[2] == "a" ? 0 : 1;
-        const int value = std::stoi(m[1], nullptr, 16);
+    for (const LoggedWrite& w : LoggedWrites(log)) {
+        if (w.reg != "porta" && w.reg != "portb") continue;
+        const int reg = w.reg == "porta" ? 0 : 1;
+        const int value = static_cast<int>(w.value);
         const bool eFalls = reg == eReg && ((latch[reg] >> eBit) & 1) && !((value >> eBit) & 1);
         latch[reg] = value;
-        if (eFalls) writes.push_back({cycle, (latch[rsReg] >> rsBit) & 1, (latch[dataReg] >> dataShift) & dataMask});
+        if (eFalls) writes.push_back({w.cycle, (latch[rsReg] >> rsBit) & 1, (latch[dataReg] >> dataShift) & dataMask});
     }
     return writes;
 }

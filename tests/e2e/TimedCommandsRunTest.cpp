@@ -38,18 +38,8 @@ struct Write {
 // cycle in hex, and its "Wrote: 0xVV to port(..." line gives the value.
 std::vector<Write> PortWrites(const std::string& log, const std::string& port) {
     std::vector<Write> writes;
-    std::istringstream in(log);
-    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+)\s)");
-    const std::regex write("Wrote: 0x([0-9A-Fa-f]+) to " + port + R"(\()");
-    std::string line;
-    std::smatch m;
-    uint64_t cycle = 0;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, cycleLine))
-            cycle = std::stoull(m[1], nullptr, 16);
-        else if (std::regex_search(line, m, write))
-            writes.push_back({cycle, std::stoi(m[1], nullptr, 16)});
-    }
+    for (const LoggedWrite& w : LoggedWrites(log))
+        if (w.reg == port) writes.push_back({w.cycle, static_cast<int>(w.value)});
     return writes;
 }
 
