@@ -1,5 +1,5 @@
 // genmac_onewire.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h); the routines they call are in QLX14OW.LIB.
+// genmac_groups.h): OWIN, OWOUT and LCDIN; the routines they call are in QLX14OW.LIB.
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +183,23 @@ void AddInputItems(std::vector<MacroFamily>& t) {
     t.push_back(Fixed("OWINSKIP", {}, {"\tQL?CALL\tQLX_OWSKIP"}, {"QLX_OWSKIP_USED"}));
 }
 
+// LCDIN: the address is a command to the display (through LCDOUT's character routine, which
+// also sets the display up on first use); each variable then gets one byte read from it. The
+// display's definitions and set-up are LCDOUT's (QLX14SER.LIB), so both blocks mark it used.
+void AddLcdin(std::vector<MacroFamily>& t) {
+    t.push_back(Command("LCDINA", {kValue}, [](const std::vector<Operand>& o, Lines& out) {
+        LowByteToW(o[0], out);
+        out.push_back("\tQL?CALL\tQLX_LCDINA");
+        return true;
+    }, {"QLX_LCDIN_USED", "QLX_LCDTX_USED", "QLX_SOWAIT_USED"}));
+    t.push_back(Command("LCDIN", {kDest}, [](const std::vector<Operand>& o, Lines& out) {
+        out.push_back("\tQL?CALL\tQLX_LCDIN");
+        out.push_back("\tmovf\tQLX_R1, W");
+        StoreFlagValue(o[0], out);
+        return true;
+    }, {"QLX_LCDIN_USED", "QLX_LCDTX_USED", "QLX_SOWAIT_USED"}));
+}
+
 }  // namespace
 
 void AddOneWire(std::vector<MacroFamily>& t) {
@@ -190,6 +207,7 @@ void AddOneWire(std::vector<MacroFamily>& t) {
     AddFrame(t);
     AddOutputItems(t);
     AddInputItems(t);
+    AddLcdin(t);
 }
 
 }  // namespace genmac

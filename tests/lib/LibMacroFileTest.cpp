@@ -80,10 +80,11 @@ TEST(LibMacroFile, UnimplementedMacroStopsTheAssembly) {
         if (std::any_of(body.begin(), body.end(),
                         [](const std::string& line) { return line.find("not implemented by the library yet") != std::string::npos; }))
             unimplemented.push_back(name);
-    ASSERT_TRUE(std::find(unimplemented.begin(), unimplemented.end(), "XOUT?C") != unimplemented.end());
-    // XOUT and four more, spread over the alphabet.
-    std::vector<std::string> names = {"XOUT?C"};
-    for (size_t i = 0; i < 4 && unimplemented.size() > 1; ++i) names.push_back(unimplemented[i * (unimplemented.size() - 1) / 4]);
+    ASSERT_FALSE(unimplemented.empty());
+    // Five of them, spread over the alphabet.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 5; ++i) names.push_back(unimplemented[i * (unimplemented.size() - 1) / 4]);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) {
         Program p;
         p.AddVar("X", 'B', 0x20);

@@ -1,0 +1,268 @@
+// LCDIN compiled by qlx and run in gpsim, which has no display model usable headless: the
+// enable pulses are decoded from the log of the port and direction writes (RS, RW, the data
+// pins' direction at each pulse), and the display's answer is a timed stimulus on the data pins
+// laid over the read pulses an earlier run of the same program showed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+#include "support/TempFile.h"
+
+namespace qlx::e2e {
+namespace {
+
+// How the display is wired (PORTA is 0, PORTB 1) and the DEFINEs that say so.
+struct Wiring {
+    const char* defines;
+    int dataReg, dataShift, bits;
+    int rsReg, rsBit, eReg, eBit, rwReg, rwBit;
+    int dataUs;
+};
+
+// One enable pulse: its edges, RS and RW while E was high, the data pins' latch and whether
+// all of them were inputs.
+struct Pulse {
+    uint64_t rise = 0, fall = 0;
+    int rs = 0, rw = 0, data = 0;
+    bool inputs = false;
+};
+
+// The state of both ports after a log: the pulses, and the RW pin's latch and direction as
+// they were at the first rising edge of E and at the end.
+struct Decoded {
+    std::vector<Pulse> pulses;
+    int rwLatchAtFirstPulse = -1, rwTrisAtFirstPulse = -1;
+    int rwLatchAtEnd = -1, rwTrisAtEnd = -1, dataTrisAtEnd = -1;
+};
+
+Decoded Decode(const std::string& log, const Wiring& w) {
+    Decoded d;
+    std::istringstream in(log);
+    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
+    static const std::regex write(R"(Wrote: 0x([0-9A-Fa-f]+) to (port|tris)([ab])\()");
+    const int dataMask = ((1 << w.bits) - 1) << w.dataShift;
+    int latch[2] = {0, 0};
+    int tris[2] = {0xFF, 0xFF};
+    uint64_t cycle = 0;
+    std::string line;
+    std::smatch m;
+    Pulse open;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, head)) cycle = std::stoull(m[1], nullptr, 16);
+        if (!std::regex_search(line, m, write)) continue;
+        const int reg = m[3] == "a" ? 0 : 1;
+        const int value = std::stoi(m[1], nullptr, 16);
+        if (m[2] == "tris") {
+            tris[reg] = value;
+            continue;
+        }
+        const bool wasHigh = reg == w.eReg && ((latch[reg] >> w.eBit) & 1);
+        const bool isHigh = reg == w.eReg && ((value >> w.eBit) & 1);
+        latch[reg] = value;
+        if (!wasHigh && isHigh) {
+            if (d.pulses.empty() && open.rise == 0) {
+                d.rwLatchAtFirstPulse = (latch[w.rwReg] >> w.rwBit) & 1;
+                d.rwTrisAtFirstPulse = (tris[w.rwReg] >> w.rwBit) & 1;
+            }
+            open = {};
+            open.rise = cycle;
+            open.rs = (latch[w.rsReg] >> w.rsBit) & 1;
+            open.rw = (latch[w.rwReg] >> w.rwBit) & 1;
+            open.inputs = (tris[w.dataReg] & dataMask) == dataMask;
+        } else if (wasHigh && !isHigh) {
+            open.fall = cycle;
+            open.data = (latch[w.dataReg] & dataMask) >> w.dataShift;
+            d.pulses.push_back(open);
+        }
+    }
+    d.rwLatchAtEnd = (latch[w.rwReg] >> w.rwBit) & 1;
+    d.rwTrisAtEnd = (tris[w.rwReg] >> w.rwBit) & 1;
+    d.dataTrisAtEnd = tris[w.dataReg] & dataMask;
+    return d;
+}
+
+std::string PinName(int reg, int bit) { return std::string(reg == 0 ? "porta" : "portb") + std::to_string(bit); }
+
+// The display's answer: during each read pulse the data pins carry the next half (4 pins, high
+// half first) or byte of `bytes`; low otherwise.
+std::string Answer(const std::vector<Pulse>& pulses, const std::vector<int>& bytes, const Wiring& w) {
+    std::vector<int> parts;
+    for (int byte : bytes) {
+        if (w.bits == 8) {
+            parts.push_back(byte);
+        } else {
+            parts.push_back(byte >> 4);
+            parts.push_back(byte & 0x0F);
+        }
+    }
+    std::string script;
+    for (int pin = 0; pin < w.bits; ++pin) {
+        std::string points;
+        size_t part = 0;
+        for (const Pulse& p : pulses) {
+            if (p.rw == 0 || part >= parts.size()) continue;
+            if (((parts[part++] >> pin) & 1) == 0) continue;
+            points += (points.empty() ? "" : ", ") + std::to_string(p.rise) + ", 1, " + std::to_string(p.fall) + ", 0";
+        }
+        if (points.empty()) points = "1, 0";
+        const std::string name = "d" + std::to_string(pin);
+        script += "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " + points + " }\nname " + name +
+                  "\nend\nnode n" + name + "\nattach n" + name + " " + name + " " +
+                  PinName(w.dataReg, w.dataShift + pin) + "\n";
+    }
+    return script;
+}
+
+// Runs to _done with the port and direction writes logged; returns the RAM there.
+std::map<int, int> RunLogged(const Build& b, const std::string& stimulus, std::string& log) {
+    const std::string output = Simulate(b, stimulus +
+                                               "break e _done\nbreak c 2000000\n"
+                                               "log w porta\nlog w portb\nlog w trisa\nlog w trisb\n"
+                                               "log on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
+    EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    log = test::ReadFile(b.dir + "/w.log");
+    return RamDump(output);
+}
+
+// The bytes the pulses carry: write pulses (RW low) as (RS, byte), reads as (RS | 2, 0).
+std::vector<std::pair<int, int>> Bytes(const std::vector<Pulse>& pulses, size_t from, int bits) {
+    std::vector<std::pair<int, int>> out;
+    const size_t step = bits == 4 ? 2 : 1;
+    for (size_t i = from; i + step - 1 < pulses.size(); i += step) {
+        const Pulse& p = pulses[i];
+        const int data = bits == 4 ? (p.data << 4 | pulses[i + 1].data) : p.data;
+        out.emplace_back(p.rs | (p.rw << 1), p.rw ? 0 : data);
+    }
+    return out;
+}
+
+const Wiring kWirings[] = {
+    {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\nDEFINE LCD_RWREG PORTB\nDEFINE LCD_RWBIT 5\n", 0, 0, 4, 1, 4, 1, 3,
+     1, 5, 50},
+    {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
+     "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 3\nDEFINE LCD_DATAUS 100\n",
+     1, 4, 4, 0, 1, 0, 2, 0, 3, 100},
+    {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
+     "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 2\n",
+     1, 0, 8, 0, 0, 0, 1, 0, 2, 50},
+};
+
+// LCDIN before any LCDOUT sets the display up (RW already an output at 0), writes the address
+// as a command, and reads one byte per variable with RS and RW high and the data pins inputs;
+// afterwards the pins are outputs again and RW low, so LCDOUT writes as before.
+TEST(LcdInRun, ReadsBytesIntoVariables) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const Wiring& w : kWirings) {
+        SCOPED_TRACE(w.defines);
+        test::TempDir dir;
+        const Build b = Compile(dir, "lcdin",
+                                std::string(w.defines) +
+                                    "a VAR BYTE\nc VAR BYTE\nw VAR WORD\nr VAR BYTE[3]\n"
+                                    "w = $FFFF : r[1] = 7\n"
+                                    "LCDIN $80, [a, c]\n"
+                                    "LCDOUT $FE, $C0, \"x\"\n"
+                                    "LCDIN [w, r[1]]\n"
+                                    "done:\nEND\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+
+        // With the data pins held low: where the pulses are, and what they carry.
+        std::string log;
+        std::map<int, int> ram = RunLogged(b, Answer({}, {}, w), log);
+        const Decoded first = Decode(log, w);
+        EXPECT_EQ(first.rwLatchAtFirstPulse, 0);
+        EXPECT_EQ(first.rwTrisAtFirstPulse, 0) << "RW an output from the first write on";
+        const size_t wake = w.bits == 4 ? 4 : 3;
+        ASSERT_GT(first.pulses.size(), wake);
+        const std::vector<std::pair<int, int>> bytes = Bytes(first.pulses, wake, w.bits);
+        const int function = 0x28 | (w.bits == 8 ? 0x10 : 0);
+        const std::vector<std::pair<int, int>> expected = {
+            {0, function}, {0, 0x0C}, {0, 0x06}, {0, 0x01},  // set-up
+            {0, 0x80},     {3, 0},    {3, 0},                // LCDIN $80, [a, c]
+            {0, 0xC0},     {1, 'x'},                         // LCDOUT
+            {3, 0},        {3, 0}};                          // LCDIN [w, r[1]]
+        EXPECT_EQ(bytes, expected);
+        for (const Pulse& p : first.pulses) {
+            EXPECT_EQ(p.inputs, p.rw == 1) << "data pins inputs exactly while reading, cycle " << p.rise;
+            EXPECT_GE(p.fall - p.rise, 1u) << "E high at least 450 ns";
+        }
+        // After each read byte the display gets LCD_DATAUS (1 us a cycle at 4 MHz) to move on.
+        const size_t step = w.bits == 4 ? 2 : 1;
+        for (size_t i = wake; i + step < first.pulses.size(); i += step) {
+            if (first.pulses[i].rw == 0) continue;
+            EXPECT_GE(first.pulses[i + step].rise - first.pulses[i + step - 1].fall, static_cast<uint64_t>(w.dataUs))
+                << "after the read at cycle " << first.pulses[i].rise;
+        }
+        EXPECT_EQ(first.rwLatchAtEnd, 0);
+        EXPECT_EQ(first.rwTrisAtEnd, 0);
+        EXPECT_EQ(first.dataTrisAtEnd, 0) << "data pins outputs again";
+        EXPECT_EQ(ValueOf(ram, b.At("_a"), 'B'), 0u);
+        EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0u);
+
+        // The display answers in those pulses.
+        ram = RunLogged(b, Answer(first.pulses, {0xA5, 0x3C, 0x96, 0xC3}, w), log);
+        EXPECT_EQ(ValueOf(ram, b.At("_a"), 'B'), 0xA5u);
+        EXPECT_EQ(ValueOf(ram, b.At("_c"), 'B'), 0x3Cu);
+        EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x96u) << "a word gets the byte, high byte 0";
+        const Location r = b.At("_r");
+        EXPECT_EQ(ValueOf(ram, {r.address + 1, -1}, 'B'), 0xC3u);
+        EXPECT_EQ(ValueOf(ram, {r.address, -1}, 'B'), 0u);
+        const Decoded second = Decode(log, w);
+        ASSERT_EQ(second.pulses.size(), first.pulses.size());
+        for (size_t i = 0; i < first.pulses.size(); ++i) EXPECT_EQ(second.pulses[i].rise, first.pulses[i].rise) << i;
+    }
+}
+
+// A program that only writes but defines the RW pin gets it as an output at 0 before its first
+// enable pulse, and it stays low.
+TEST(LcdInRun, LcdoutHoldsTheRwPinLow) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const Wiring& w = kWirings[1];
+    test::TempDir dir;
+    const Build b = Compile(dir, "lcdrw", std::string(w.defines) + "LCDOUT $FE, 1, \"ok\"\ndone:\nEND\n");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    std::string log;
+    RunLogged(b, "", log);
+    const Decoded d = Decode(log, w);
+    EXPECT_EQ(d.rwLatchAtFirstPulse, 0);
+    EXPECT_EQ(d.rwTrisAtFirstPulse, 0);
+    const std::vector<std::pair<int, int>> expected = {{0, 0x0C}, {0, 0x06}, {0, 0x01}, {0, 0x01}, {1, 'o'}, {1, 'k'}};
+    ASSERT_GT(d.pulses.size(), 5u);
+    EXPECT_EQ(Bytes(d.pulses, 6, w.bits), expected) << "after the wake-up and function set";
+    for (const Pulse& p : d.pulses) {
+        EXPECT_EQ(p.rw, 0) << "cycle " << p.rise;
+        EXPECT_FALSE(p.inputs) << "cycle " << p.rise;
+    }
+}
+
+// Reading needs the RW pin: without it the assembly stops with a message saying so; half an RW
+// definition stops LCDOUT too.
+TEST(LcdInRun, MissingRwPinStopsTheAssembly) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a VAR BYTE\nLCDIN [a]\n", "LCDIN needs DEFINE LCD_RWREG and LCD_RWBIT"},
+        {"a VAR BYTE\nLCDOUT \"x\"\nLCDIN $80, [a]\n", "LCDIN needs DEFINE LCD_RWREG and LCD_RWBIT"},
+        {"DEFINE LCD_RWREG PORTB\nLCDOUT \"x\"\n", "LCDOUT: DEFINE LCD_RWREG needs LCD_RWBIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        test::TempDir dir;
+        const Build b = Compile(dir, "norw", c.source);
+        EXPECT_NE(b.exitCode, 0);
+        EXPECT_NE((b.out + b.err).find(c.message), std::string::npos) << b.out << b.err;
+    }
+}
+
+}  // namespace
+}  // namespace qlx::e2e
