@@ -135,6 +135,38 @@ std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
     return writes;
 }
 
+std::string PinStimulus(const std::string& name, const std::string& pin, int initial,
+                        const std::vector<uint64_t>& changes) {
+    std::string points;
+    int level = initial;
+    for (uint64_t c : changes) {
+        level ^= 1;
+        points += (points.empty() ? "" : ", ") + std::to_string(c) + ", " + std::to_string(level);
+    }
+    if (points.empty()) points = "1, " + std::to_string(initial);  // gpsim wants one point at least
+    return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) + "\nstart_cycle 0\n{ " +
+           points + " }\nname " + name + "\nend\nnode n" + name + "\nattach n" + name + " " + name + " " + pin +
+           "\n";
+}
+
+std::vector<uint64_t> BreakCycles(const std::string& output) {
+    std::vector<uint64_t> cycles;
+    std::istringstream in(output);
+    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]{16})\s)");
+    std::string line;
+    std::smatch m;
+    bool afterBreak = false;
+    while (std::getline(in, line)) {
+        if (line.find("Hit a Breakpoint!") != std::string::npos) {
+            afterBreak = true;
+        } else if (afterBreak && std::regex_search(line, m, cycleLine)) {
+            cycles.push_back(std::stoull(m[1], nullptr, 16));
+            afterBreak = false;
+        }
+    }
+    return cycles;
+}
+
 namespace {
 
 // Rows "addr:  hh hh ... (16 cells)"; "--" cells are unimplemented addresses. Each dump restarts

@@ -59,6 +59,14 @@ struct LoggedWrite {
 // (the same cycle and register once more) is kept once.
 std::vector<LoggedWrite> LoggedWrites(const std::string& log);
 
+// A gpsim stimulus named `name` that drives `pin` ("portb5"): level `initial` (0 or 1), then the
+// other level at each cycle of `changes` in turn.
+std::string PinStimulus(const std::string& name, const std::string& pin, int initial,
+                        const std::vector<uint64_t>& changes);
+
+// The cycle counters of gpsim's breakpoint messages in `output`, in the order of the breaks.
+std::vector<uint64_t> BreakCycles(const std::string& output);
+
 // The RAM as the last "dump r" of `output` shows it, by absolute address (unimplemented
 // addresses are missing).
 std::map<int, int> RamDump(const std::string& output);

@@ -93,21 +93,6 @@ void ExpectSlotTiming(const std::vector<Pulse>& pulses) {
     }
 }
 
-// A stimulus named `name` on `pin` ("portb5"): `initial`, then the level changes at `cycles`.
-std::string Stimulus(const std::string& name, const std::string& pin, int initial,
-                     const std::vector<uint64_t>& cycles) {
-    std::string points;
-    int level = initial;
-    for (uint64_t c : cycles) {
-        level ^= 1;
-        points += (points.empty() ? "" : ", ") + std::to_string(c) + ", " + std::to_string(level);
-    }
-    if (points.empty()) points = "1, " + std::to_string(initial);
-    return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) +
-           "\nstart_cycle 0\n{ " + points + " }\nname " + name + "\nend\nnode n" + name + "\nattach n" + name +
-           " " + name + " " + pin + "\n";
-}
-
 // Runs to _done (at most `maxCycles`) with the writes of `regs` logged; returns gpsim's output
 // and the log.
 std::string RunLoggedUpTo(const Build& b, const std::string& stimulus, const std::vector<std::string>& regs,
@@ -146,7 +131,7 @@ TEST(OneWireRun, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
                               "OWOUT 5, 6, [1, 0, 3, STR a\\2]\n"
                               "done:\nEND\n");
     std::string log;
-    RunLogged(b, Stimulus("up", "portb5", 1, {}), {"trisb", "portb"}, log);
+    RunLogged(b, PinStimulus("up", "portb5", 1, {}), {"trisb", "portb"}, log);
     const std::vector<Pulse> pulses = LowPulses(log, "trisb", 5);
     EXPECT_EQ(Symbols(pulses), "R" + Bits(0xA5) + Bits(0x0F) + Bits("1234xyzz") + "10101" + "R");
     ExpectSlotTiming(pulses);
@@ -166,7 +151,7 @@ TEST(OneWireRun, SlotTimesFollowTheClock) {
         test::TempDir dir;
         const Build b = CompileOk(dir, "DEFINE OSC " + std::to_string(osc) + "\nOWOUT 5, 1, [$A5]\ndone:\nEND\n");
         std::string log;
-        RunLogged(b, Stimulus("up", "portb5", 1, {}), {"trisb"}, log);
+        RunLogged(b, PinStimulus("up", "portb5", 1, {}), {"trisb"}, log);
         const std::vector<Pulse> pulses = LowPulses(log, "trisb", 5);
         ASSERT_EQ(pulses.size(), 9u) << "OSC " << osc;
         const auto cycles = [osc](int us) { return static_cast<uint64_t>((us * osc + 2) / 4); };
@@ -199,7 +184,7 @@ std::string Answer(const std::vector<Pulse>& pulses, const std::string& bits, si
             ++bit;
         }
     }
-    return Stimulus("dev", "portb5", 1, changes);
+    return PinStimulus("dev", "portb5", 1, changes);
 }
 
 TEST(OneWireRun, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
@@ -219,7 +204,7 @@ TEST(OneWireRun, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
     // First with the line held low: every reset sees a presence pulse, every slot reads 0; the
     // slots lie where the answering run finds them.
     std::string log;
-    std::map<int, int> ram = RunLogged(b, Stimulus("dev", "portb5", 0, {}), {"trisb"}, log);
+    std::map<int, int> ram = RunLogged(b, PinStimulus("dev", "portb5", 0, {}), {"trisb"}, log);
     EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0u);
     EXPECT_EQ(ValueOf(ram, b.At("_f2"), 'B'), 0u);
     const std::vector<Pulse> slots = LowPulses(log, "trisb", 5);
@@ -293,7 +278,7 @@ TEST(OneWireRun, PinNumberInAVariableOn16F877A) {
                               "done:\nEND\n",
                               "16F877A");
     std::string log;
-    const std::map<int, int> ram = RunLogged(b, Stimulus("up", "portc2", 1, {}), {"trisc"}, log);
+    const std::map<int, int> ram = RunLogged(b, PinStimulus("up", "portc2", 1, {}), {"trisc"}, log);
     const std::vector<Pulse> pulses = LowPulses(log, "trisc", 2);
     EXPECT_EQ(Symbols(pulses), "R" + Bits(0x96) + Bits("A") + "R" + "R");
     ExpectSlotTiming(pulses);

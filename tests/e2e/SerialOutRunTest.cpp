@@ -255,24 +255,6 @@ TEST(SerialOutRun, HseroutThroughTheUart) {
     }
 }
 
-// The cycle counts of gpsim's break messages, in the order of the breaks.
-std::vector<uint64_t> BreakCycles(const std::string& output) {
-    std::vector<uint64_t> cycles;
-    std::istringstream in(output);
-    static const std::regex at(R"(^0x([0-9A-Fa-f]{16}) )");
-    std::string line;
-    std::smatch m;
-    bool afterBreak = false;
-    while (std::getline(in, line)) {
-        if (line.find("Hit a Breakpoint!") != std::string::npos) afterBreak = true;
-        if (afterBreak && std::regex_search(line, m, at)) {
-            cycles.push_back(std::stoull(m[1], nullptr, 16));
-            afterBreak = false;
-        }
-    }
-    return cycles;
-}
-
 // The characters the usart printed during the runs of a script: what follows each "running..."
 // up to gpsim's break message.
 std::string ConsoleText(const std::string& output) {

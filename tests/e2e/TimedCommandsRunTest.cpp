@@ -69,41 +69,6 @@ double MeanPeriod(const std::vector<uint64_t>& rises) {
     return static_cast<double>(rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
 }
 
-// The cycles at which the run stopped on its breakpoints, in order.
-std::vector<uint64_t> BreakCycles(const std::string& output) {
-    std::vector<uint64_t> cycles;
-    std::istringstream in(output);
-    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]{16})\s)");
-    std::string line;
-    std::smatch m;
-    bool afterBreak = false;
-    while (std::getline(in, line)) {
-        if (line.find("Hit a Breakpoint!") != std::string::npos) {
-            afterBreak = true;
-        } else if (afterBreak && std::regex_search(line, m, cycleLine)) {
-            cycles.push_back(std::stoull(m[1], nullptr, 16));
-            afterBreak = false;
-        }
-    }
-    return cycles;
-}
-
-// A gpsim stimulus driving PORTB pin `pin` from `initial` through the level changes at
-// `cycles` (alternating levels; none: the pin stays at `initial`).
-std::string Stimulus(int pin, int initial, const std::vector<uint64_t>& cycles) {
-    std::string points;
-    if (cycles.empty()) points = "1, " + std::to_string(initial);  // gpsim wants one point at least
-    int level = initial;
-    for (uint64_t c : cycles) {
-        level ^= 1;
-        points += (points.empty() ? "" : ", ") + std::to_string(c) + ", " + std::to_string(level);
-    }
-    const std::string name = "st" + std::to_string(pin);
-    return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) + "\nstart_cycle 0\n{ " +
-           points + " }\nname " + name + "\nend\nnode nd" + std::to_string(pin) + "\nattach nd" +
-           std::to_string(pin) + " " + name + " portb" + std::to_string(pin) + "\n";
-}
-
 // The program must reach `label`, and gpsim must have run the script without errors.
 void ExpectReached(const std::string& output) {
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
@@ -202,8 +167,9 @@ TEST(TimedInputRun, MeasuresPulsesLevelsAndEdges) {
     std::vector<uint64_t> train;
     for (uint64_t i = 0; i < 10; ++i) train.insert(train.end(), {32000 + 500 * i, 32100 + 500 * i});
     for (uint64_t at : {30040 + 19700, 30040 + 20300}) train.insert(train.end(), {at, at + 100});
-    const std::string script = Stimulus(4, 0, {5000, 10000, 16000, 18000}) + Stimulus(5, 1, {12000, 14345}) +
-                               Stimulus(6, 1, {30000}) + Stimulus(7, 0, train) +
+    const std::string script = PinStimulus("st4", "portb4", 0, {5000, 10000, 16000, 18000}) +
+                               PinStimulus("st5", "portb5", 1, {12000, 14345}) +
+                               PinStimulus("st6", "portb6", 1, {30000}) + PinStimulus("st7", "portb7", 0, train) +
                                "break e _rc\nbreak e _cnt\nbreak e _done\nbreak c 3000000\nrun\nrun\nrun\n"
                                "echo QLXDUMPR\ndump r\n";
     const std::string output = Simulate(b, script);
@@ -230,7 +196,8 @@ TEST(TimedInputRun, PulsinSkipsARunningPulse) {
     test::TempDir dir;
     const Build b = CompileOk(dir, "W1 VAR WORD\nW2 VAR WORD\nPULSIN 4, 1, W1\nPULSIN 5, 0, W2\ndone:\nGOTO done\n");
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, Stimulus(4, 1, {3000, 5000, 6000}) + Stimulus(5, 0, {7000, 8000, 8777}) +
+    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 1, {3000, 5000, 6000}) +
+                                               PinStimulus("st5", "portb5", 0, {7000, 8000, 8777}) +
                                                "break e _done\nbreak c 3000000\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
     const auto ram = RamDump(output);
@@ -251,7 +218,8 @@ TEST(TimedInputRun, RctimeStartAndOverflow) {
                               "r3:\nRCTIME 5, 0, W3\n"
                               "done:\nGOTO done\n");
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, Stimulus(4, 1, {1000000}) + Stimulus(5, 0, {1000000, 1002000}) +
+    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 1, {1000000}) +
+                                               PinStimulus("st5", "portb5", 0, {1000000, 1002000}) +
                                                "break e _r3\nbreak e _done\nbreak c 3000000\nrun\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
@@ -467,7 +435,8 @@ TEST(ButtonRun, DebounceDelayRateAndTarget) {
                               "NEXT\n"
                               "done:\nGOTO done\n");
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, Stimulus(4, 0, {}) + Stimulus(5, 1, {}) + Stimulus(6, 0, {5000}) +
+    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 0, {}) + PinStimulus("st5", "portb5", 1, {}) +
+                                               PinStimulus("st6", "portb6", 0, {5000}) +
                                                "break e _done\nbreak c 2000000\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
     const auto ram = RamDump(output);
@@ -549,7 +518,8 @@ TEST(TimedInputRun, PotScalesTheChargeTime) {
                               "p1:\nPOT 4, 128, W1\np2:\nPOT 5, S, B1\nPOT 6, 255, B2\n"
                               "done:\nGOTO done\n");
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, Stimulus(4, 1, {4000}) + Stimulus(5, 1, {9000}) + Stimulus(6, 1, {}) +
+    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 1, {4000}) + PinStimulus("st5", "portb5", 1, {9000}) +
+                                               PinStimulus("st6", "portb6", 1, {}) +
                                                "break e _p1\nbreak e _p2\nbreak e _done\nbreak c 3000000\n"
                                                "run\nrun\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);

@@ -45,19 +45,6 @@ std::vector<uint64_t> Crossings(double first, double half, int count) {
     return at;
 }
 
-// A stimulus named `name` on `pin` ("portb5"): low, then the level changes at `cycles`.
-std::string Stimulus(const std::string& name, const std::string& pin, const std::vector<uint64_t>& cycles) {
-    std::string points;
-    int level = 0;
-    for (uint64_t c : cycles) {
-        level ^= 1;
-        points += (points.empty() ? "" : ", ") + std::to_string(c) + ", " + std::to_string(level);
-    }
-    if (points.empty()) points = "1, 0";
-    return "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " + points + " }\nname " + name +
-           "\nend\nnode n" + name + "\nattach n" + name + " " + name + " " + pin + "\n";
-}
-
 // What a TW523 puts on its receive output for `bits`, one per crossing from crossing 0: high
 // from `delay` cycles after the crossing for `width` cycles for a 1.
 std::vector<uint64_t> Envelope(const std::vector<uint64_t>& crossings, const std::string& bits, uint64_t delay,
@@ -66,25 +53,6 @@ std::vector<uint64_t> Envelope(const std::vector<uint64_t>& crossings, const std
     for (size_t i = 0; i < bits.size() && i < crossings.size(); ++i)
         if (bits[i] == '1') changes.insert(changes.end(), {crossings[i] + delay, crossings[i] + delay + width});
     return changes;
-}
-
-// The cycles at which the run stopped on its breakpoints, in order.
-std::vector<uint64_t> BreakCycles(const std::string& output) {
-    std::vector<uint64_t> cycles;
-    std::istringstream in(output);
-    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]{16})\s)");
-    std::string line;
-    std::smatch m;
-    bool afterBreak = false;
-    while (std::getline(in, line)) {
-        if (line.find("Hit a Breakpoint!") != std::string::npos) {
-            afterBreak = true;
-        } else if (afterBreak && std::regex_search(line, m, cycleLine)) {
-            cycles.push_back(std::stoull(m[1], nullptr, 16));
-            afterBreak = false;
-        }
-    }
-    return cycles;
 }
 
 // One burst of the data pin: its rise and how long it stayed high.
@@ -152,7 +120,7 @@ TEST(X10Run, XoutSendsFramePairsWithTheirGaps) {
                               "done:\nEND\n");
     const std::vector<uint64_t> crossings = Crossings(1000, kHalf60, 220);
     std::string log;
-    RunLogged(b, Stimulus("zc", "portb5", crossings), 2000000, log);
+    RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 2000000, log);
     const std::vector<Burst> bursts = Bursts(log, 4);
     const std::string sent = HalfCycles(crossings, bursts, 30);
     const std::string gap = "000000";
@@ -184,7 +152,7 @@ TEST(X10Run, BurstLengthFollowsTheDefineAndTheClock) {
         const double half = 1000.0 * c.osc / 4;  // 500 Hz: a half cycle of 1 ms
         const std::vector<uint64_t> crossings = Crossings(half, half, 40);
         std::string log;
-        RunLogged(b, Stimulus("zc", "portb5", crossings), 100000 * c.osc, log);
+        RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 100000 * c.osc, log);
         const std::vector<Burst> bursts = Bursts(log, 4);
         const std::string sent = HalfCycles(crossings, bursts, 30 * c.osc / 4);
         const size_t first = sent.find('1');
@@ -220,7 +188,7 @@ TEST(X10Run, XinReadsFramesAndTimesOut) {
     const std::string bits = frames + std::string(45, '0') + Frame(7, 22) + "000";
     const std::vector<uint64_t> crossings = Crossings(2000, kHalf60, static_cast<int>(bits.size()) + 5);
     const std::string stimuli =
-        Stimulus("zc", "portb5", crossings) + Stimulus("rx", "portb4", Envelope(crossings, bits, 50, 1000));
+        PinStimulus("zc", "portb5", 0, crossings) + PinStimulus("rx", "portb4", 0, Envelope(crossings, bits, 50, 1000));
     std::string log;
     const auto ram = RamDump(RunLogged(b, stimuli, 2000000, log));
     EXPECT_EQ(ValueOf(ram, b.At("_w1"), 'W'), 0x0F15u);  // P, BRIGHT
@@ -247,7 +215,7 @@ TEST(X10Run, XinFollowsTheSampleTimeAndTheLineLevel) {
     for (uint64_t c : Envelope(later, Frame(11, 30), 1000, 1000)) changes.push_back(c);
     std::string log;
     const auto ram = RamDump(
-        RunLogged(b, Stimulus("zc", "portb5", crossings) + Stimulus("rx", "portb4", changes), 1000000, log));
+        RunLogged(b, PinStimulus("zc", "portb5", 0, crossings) + PinStimulus("rx", "portb4", 0, changes), 1000000, log));
     EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x0B1Eu);  // L, STATUS OFF
 }
 
