@@ -607,7 +607,46 @@ void GenMove(const Operand& x, const Operand& d, Lines& out) {
     }
 }
 
+namespace {
+
+// A FOR step of a bit counter: the counter changes by the step's bit 0 (x + y and x - y agree on
+// bit 0), and the loop goes on (the jump to the label) unless the sum or difference leaves 0..1:
+// when the step is 0, or the step is 1 and the counter was 0 (up) or 1 (down).
+void GenNextBit(bool down, const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    LoadWord(y, "QLX_R1", out);
+    out.push_back("\tQL?B0");
+    // QLX_R4 bit 0: the step is at most 1.
+    out.push_back("\tclrf\tQLX_R4");
+    out.push_back("\tmovf\tQLX_R1, W");
+    out.push_back("\tandlw\t0xFE");
+    out.push_back("\tiorwf\tQLX_R1 + 1, W");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbsf\tQLX_R4, 0");
+    // W = the counter (up) or its complement (down): a step of 1 from there leaves 0..1.
+    out.push_back(down ? "\tmovlw\t1" : "\tclrw");
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
+    out.push_back(down ? "\tclrw" : "\tmovlw\t1");
+    out.push_back("\tQL?B0");
+    out.push_back("\tandwf\tQLX_R1, W");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbcf\tQLX_R4, 0");
+    // The work registers are seen from every bank: the counter's bank may stay selected.
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tmovlw\t1 << (" + x.bit + ")");
+    out.push_back("\tbtfsc\tQLX_R1, 0");
+    out.push_back("\txorwf\t" + x.reg + ", f");
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JBS\tQLX_R4, 0, " + label.ref);
+}
+
+}  // namespace
+
 bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind == 'T') {
+        GenNextBit(false, x, y, label, out);
+        return true;
+    }
     if (x.kind != 'B' && x.kind != 'W') return false;
     const bool byteByWord = x.kind == 'B' && y.kind == 'W';
     const bool byteByConst = x.kind == 'B' && y.kind == 'C';
@@ -642,6 +681,10 @@ bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& ou
 }
 
 bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind == 'T') {
+        GenNextBit(true, x, y, label, out);
+        return true;
+    }
     if (x.kind != 'B' && x.kind != 'W') return false;
     CompareGe(x, y, out);
     out.push_back("\tclrf\tQLX_R2");

@@ -51,7 +51,7 @@ void GenNot(const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);
 void GenMove(const Operand& x, const Operand& d, Lines& out);
-// FOR steps: false when the counter kind has no implementation (only bytes and words do).
+// FOR steps of a byte, word or bit counter.
 bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out);
 bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out);
 // Pin commands (HIGH, LOW, ...) on a constant pin number, a port bit or a pin number variable.

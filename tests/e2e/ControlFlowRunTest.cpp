@@ -130,5 +130,52 @@ TEST(ControlFlowRun, LoopsSelectAndSubroutinesLeaveTheirResultsInRam) {
         EXPECT_EQ(ValueOf(ram, {table + i, -1}, 'B'), expected[i]) << "SELECT CASE for " << i;
 }
 
+// FOR loops over a bit counter: the counter runs through 0 and 1 and the loop ends where the
+// next value would leave them; the step may be a constant or a variable of any kind.
+const char* kBitCounterProgram = R"(B VAR BIT
+FLAGS VAR BYTE BANK1
+C VAR FLAGS.5
+STEPW VAR WORD BANK2
+UP VAR BYTE
+DOWN VAR BYTE
+TWO VAR BYTE
+VAR1 VAR BYTE
+LAST VAR BYTE
+FOR B = 0 TO 1
+    UP = UP + 1
+NEXT B
+FOR C = 1 TO 0 STEP -1
+    DOWN = DOWN + 1
+    LAST = C
+NEXT C
+FOR B = 0 TO 1 STEP 2
+    TWO = TWO + 1
+NEXT B
+STEPW = 1
+FOR C = 0 TO 1 STEP STEPW
+    VAR1 = VAR1 + 1
+NEXT C
+done:
+END
+)";
+
+TEST(ControlFlowRun, BitCountersRunThroughZeroAndOne) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* device : {"16F628A", "16F877A"}) {
+        SCOPED_TRACE(device);
+        test::TempDir dir;
+        const Build b = Compile(dir, "bits", kBitCounterProgram, device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        const auto ram = RunToLabel(b, "_done");
+        ASSERT_FALSE(ram.empty());
+        EXPECT_EQ(ValueOf(ram, b.At("_UP"), 'B'), 2u);
+        EXPECT_EQ(ValueOf(ram, b.At("_DOWN"), 'B'), 2u);
+        EXPECT_EQ(ValueOf(ram, b.At("_LAST"), 'B'), 0u) << "the down loop ends after its pass with 0";
+        EXPECT_EQ(ValueOf(ram, b.At("_TWO"), 'B'), 1u) << "a step of 2 leaves 0..1 at once";
+        EXPECT_EQ(ValueOf(ram, b.At("_VAR1"), 'B'), 2u);
+        EXPECT_EQ(ValueOf(ram, b.At("_FLAGS"), 'B') & ~0x20u, 0u) << "only the counter's bit changes";
+    }
+}
+
 }  // namespace
 }  // namespace qlx::e2e
