@@ -1,6 +1,6 @@
 // The example programs compiled by qlx and run in gpsim: the blink period measured in simulated
-// cycles, the arithmetic example's results on PORTB and in RAM, and what the serial example
-// sends as its own gpsim script receives it.
+// cycles, the arithmetic example's results on PORTB and in RAM, what the serial example sends as
+// its own gpsim script receives it, and the LED period of the timer interrupt example.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,6 +91,21 @@ TEST(ExamplesRun, HelloSerialSendsThreeNumberedLines) {
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_NE(output.find("Hello, world 1\r\nHello, world 2\r\nHello, world 3\r\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Hit a Breakpoint!"), std::string::npos) << output;
+}
+
+TEST(ExamplesRun, TickerTogglesRb0FromTimerInterruptsAboutEveryHalfSecond) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "ticker", Example("ticker.bas"));
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    // 61 overflows of TMR0 at 1:32 from the 1 MHz instruction clock: 61 x 8192 cycles.
+    const std::vector<PortWrite> writes = PortWrites(b, 4, 3000000);
+    ASSERT_EQ(writes.size(), 4u);
+    for (size_t i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i].value & 1, i % 2 == 0 ? 1u : 0u) << "write " << i << " of PORTB";
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(writes[i].cycle - writes[i - 1].cycle), 61.0 * 8192, 61.0 * 8192 * 0.01)
+            << "half period " << i;
 }
 
 }  // namespace
