@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -325,6 +326,143 @@ TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
     EXPECT_GE(b.At("_start").address, 0x800);
     EXPECT_LT(b.At("QLX_I2CWRITE").address, 0x800);
     CheckI2cResults(b, RunOnBus(b, "portc4", "portc3"));
+}
+
+// The master's side of the bus from its TRISB writes (data bit 0, clock bit 1): a line is low
+// while its direction bit is 0. "S" a start, "Sr" a start without a stop since the last one,
+// "P" a stop, a byte as two hex digits (the eight bits at the rising clock edges; a byte the
+// slave sends reads FF, since the master releases the line for it). The acknowledge clock is
+// not shown.
+struct BusEvent {
+    std::string token;
+    uint64_t cycle = 0;
+};
+
+std::vector<BusEvent> MasterBus(const std::vector<PortWrite>& writes, uint64_t from) {
+    std::vector<BusEvent> events;
+    int sda = 1, scl = 1, bits = 0;
+    unsigned byte = 0;
+    bool open = false;
+    for (const PortWrite& w : writes) {
+        if (w.reg != "trisb") continue;
+        const int nowSda = w.value & 1, nowScl = (w.value >> 1) & 1;
+        if (w.cycle >= from) {
+            if (scl == 1 && nowScl == 1 && nowSda != sda) {
+                events.push_back({nowSda == 0 ? (open ? "Sr" : "S") : "P", w.cycle});
+                open = nowSda == 0;
+                bits = 0;
+                byte = 0;
+            } else if (scl == 0 && nowScl == 1 && open) {
+                if (bits < 8) byte = (byte << 1) | static_cast<unsigned>(nowSda);
+                if (++bits == 9) {
+                    std::ostringstream hex;
+                    hex << std::uppercase << std::hex << (byte < 16 ? "0" : "") << byte;
+                    events.push_back({hex.str(), w.cycle});
+                    bits = 0;
+                    byte = 0;
+                }
+            }
+        }
+        sda = nowSda;
+        scl = nowScl;
+    }
+    return events;
+}
+
+std::vector<std::string> Tokens(const std::vector<BusEvent>& events) {
+    std::vector<std::string> tokens;
+    for (const BusEvent& e : events) tokens.push_back(e.token);
+    return tokens;
+}
+
+// The line changes (cycle, data, clock) from the TRISB writes from cycle `from` on.
+std::vector<std::array<uint64_t, 3>> LineChanges(const std::vector<PortWrite>& writes, uint64_t from) {
+    std::vector<std::array<uint64_t, 3>> changes;
+    unsigned last = 3;
+    for (const PortWrite& w : writes) {
+        if (w.reg != "trisb") continue;
+        const unsigned lines = w.value & 3;
+        if (w.cycle >= from && lines != last) changes.push_back({w.cycle, lines & 1, lines >> 1});
+        last = lines;
+    }
+    return changes;
+}
+
+TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Case {
+        const char* defines;
+        std::vector<std::string> bus;  // from the read statement's start on
+    };
+    // gpsim's EEPROM model does not answer after a repeated start, so the restart case is
+    // checked up to the read control byte and for a stop at its end.
+    const std::vector<Case> cases = {
+        {"", {"S", "A0", "11", "P", "S", "A1", "FF", "FF", "P"}},
+        {"DEFINE I2C_RESTART 1\n", {"S", "A0", "11", "Sr", "A1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defines);
+        test::TempDir dir;
+        // 20 MHz in standard mode: the repeated start's times are checked against 4.7 and 4 us.
+        const Build b = Compile(dir, "restart",
+                                std::string("DEFINE OSC 20\nDEFINE I2C_SLOW 1\n") + c.defines +
+                                    "B0 VAR BYTE\nB1 VAR BYTE\nB0 = 1 : B1 = 2\n"
+                                    "I2CWRITE 0, 1, $A0, 16, [$12, $34, $56]\nPAUSE 10\n"
+                                    "PORTA = 1\nI2CREAD 0, 1, $A0, 17, [B0, B1]\nPORTA = 2\n"
+                                    "done:\nEND\n");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        const std::string output = Simulate(b, EepromBus("portb0", "portb1") +
+                                                   "log w porta\nlog w portb\nlog w trisb\nlog on clk.log\n"
+                                                   "break e _done\nbreak c 5000000\nrun\nlog off\necho QLXDUMPR\ndump r\n");
+        ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
+        ASSERT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+        const std::vector<PortWrite> writes = LoggedWrites(test::ReadFile(b.dir + "/clk.log"));
+        const std::vector<Segment> segments = Segments(writes);
+        ASSERT_EQ(segments.size(), 2u);
+        const std::vector<BusEvent> bus = MasterBus(writes, segments[0].start);
+        const std::vector<std::string> tokens = Tokens(bus);
+        ASSERT_GE(tokens.size(), c.bus.size());
+        EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + c.bus.size()), c.bus);
+        EXPECT_EQ(tokens.back(), "P") << "the statement ends with a stop";
+        const std::vector<std::array<uint64_t, 3>> lines = LineChanges(writes, segments[0].start);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back()[1] + lines.back()[2], 2u) << "both lines released at the end";
+
+        if (c.defines[0] == '\0') {
+            const auto ram = RamDump(output);
+            EXPECT_EQ(ValueOf(ram, b.At("_B0"), 'B'), 0x34u);
+            EXPECT_EQ(ValueOf(ram, b.At("_B1"), 'B'), 0x56u);
+            continue;
+        }
+        // The repeated start: the data line released while the clock is low (the master
+        // released it for the acknowledge), then the clock rises, then the data line falls while
+        // the clock is high. 5 cycles a microsecond.
+        const auto sr = std::find_if(bus.begin(), bus.end(), [](const BusEvent& e) { return e.token == "Sr"; });
+        ASSERT_NE(sr, bus.end());
+        const auto fall = std::find_if(lines.begin(), lines.end(),
+                                       [&](const auto& l) { return l[0] == sr->cycle; });
+        ASSERT_TRUE(fall != lines.end() && fall - lines.begin() >= 2) << "the repeated start's edges";
+        const auto& sclFallBefore = fall[-2];  // after the address's acknowledge clock
+        const auto& sclRise = fall[-1];
+        EXPECT_EQ(sclFallBefore[1], 1u) << "the data line released while the clock is low";
+        EXPECT_EQ(sclFallBefore[2], 0u);
+        EXPECT_EQ(sclRise[1], 1u);
+        EXPECT_EQ(sclRise[2], 1u);
+        // The pins themselves (what the pull-ups and the EEPROM leave on them), read by the
+        // latch write just before the data line is pulled low: both high, so the EEPROM has let
+        // go of its acknowledge and the falling data line is a start to it.
+        const auto pinsBefore = std::find_if(writes.rbegin(), writes.rend(), [&](const PortWrite& w) {
+            return w.reg == "portb" && w.cycle <= fall[0][0];
+        });
+        ASSERT_NE(pinsBefore, writes.rend());
+        EXPECT_GT(pinsBefore->cycle, sclRise[0]);
+        EXPECT_EQ(pinsBefore->value & 3, 3u);
+        EXPECT_GE(sclRise[0] - sclFallBefore[0], 24u) << "clock low at least 4.7 us";
+        EXPECT_GE(fall[0][0] - sclRise[0], 24u) << "repeated start setup at least 4.7 us";
+        ASSERT_LT(static_cast<size_t>(fall - lines.begin()) + 1, lines.size());
+        EXPECT_EQ(fall[1][2], 0u) << "next the clock falls";
+        EXPECT_GE(fall[1][0] - fall[0][0], 20u) << "repeated start hold at least 4 us";
+    }
 }
 
 }  // namespace
