@@ -75,7 +75,7 @@ TEST(ExamplesRun, SquaresShowsEachPartialSumAndEndsWith385) {
     for (unsigned i = 1; i <= 10; ++i) {
         total += i * i;
         EXPECT_EQ(writes[i - 1].value, total & 0xFF) << "partial sum " << i;
-        if (i > 1) EXPECT_NEAR(static_cast<double>(writes[i - 1].cycle - writes[i - 2].cycle), 250000.0, 2500.0);
+        if (i > 1) { EXPECT_NEAR(static_cast<double>(writes[i - 1].cycle - writes[i - 2].cycle), 250000.0, 2500.0); }
     }
     const auto ram = RunToLabel(b, "_finished");
     EXPECT_EQ(ValueOf(ram, b.At("_TOTAL"), 'W'), 385u);

@@ -144,9 +144,9 @@ TEST(HardwareRun, HpwmSetsPeriodPrescalerAndDuty) {
         const double freq = freqAt(pr2 + 1);
         EXPECT_NEAR(freq, c.freq, c.freq * 0.02) << "PR2 " << pr2 << ", prescaler " << prescaler;
         EXPECT_LE(std::abs(freq - c.freq), std::abs(freqAt(pr2 + 2) - c.freq)) << "PR2 " << pr2;
-        if (pr2 > 0) EXPECT_LE(std::abs(freq - c.freq), std::abs(freqAt(pr2) - c.freq)) << "PR2 " << pr2;
+        if (pr2 > 0) { EXPECT_LE(std::abs(freq - c.freq), std::abs(freqAt(pr2) - c.freq)) << "PR2 " << pr2; }
         // The smallest prescaler that reaches the frequency keeps the finest duty steps.
-        if (prescaler > 1) EXPECT_GT(c.osc * 1e6 / (4.0 * prescaler / 4 * 256), c.freq);
+        if (prescaler > 1) { EXPECT_GT(c.osc * 1e6 / (4.0 * prescaler / 4 * 256), c.freq); }
         EXPECT_EQ(ccpcon & 0x0F, 0x0C) << "PWM mode";
         const int dc = ccprl * 4 + ((ccpcon >> 4) & 3);
         const int full = 4 * (pr2 + 1);

@@ -159,7 +159,9 @@ TEST(OneWireRun, SlotTimesFollowTheClock) {
         for (size_t i = 1; i < pulses.size(); ++i) {
             const bool one = (0xA5 >> (i - 1)) & 1;
             EXPECT_EQ(pulses[i].width, cycles(one ? 6 : 60)) << "OSC " << osc << " bit " << i - 1;
-            if (i > 1) EXPECT_EQ(pulses[i].start - pulses[i - 1].start, cycles(70)) << "OSC " << osc << " bit " << i - 1;
+            if (i > 1) {
+                EXPECT_EQ(pulses[i].start - pulses[i - 1].start, cycles(70)) << "OSC " << osc << " bit " << i - 1;
+            }
         }
         EXPECT_GE(pulses[1].start, pulses[0].start + cycles(960)) << "OSC " << osc;
     }

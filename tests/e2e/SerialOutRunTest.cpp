@@ -250,7 +250,7 @@ TEST(SerialOutRun, HseroutThroughTheUart) {
                                 "done:\nEND\n",
                                 d.name);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        if (paged) EXPECT_GE(b.At("_done").address, 0x800);
+        if (paged) { EXPECT_GE(b.At("_done").address, 0x800); }
         EXPECT_EQ(Received(b, d.txPin, 9600, 4), "H1234,200,%1000,---ok");
     }
 }

@@ -474,7 +474,7 @@ TEST(ToneRun, DtmfKeys) {
         ExpectNear(MeanPeriod(Rises(BitEdges(column, 0))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
         ExpectNear(MeanPeriod(Rises(BitEdges(row, 0))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
         for (const Write& w : writes)
-            if (w.cycle >= to + 1500 && w.cycle < to + 9500) EXPECT_EQ(w.value & 1, 0) << "off time of key " << k;
+            if (w.cycle >= to + 1500 && w.cycle < to + 9500) { EXPECT_EQ(w.value & 1, 0) << "off time of key " << k; }
     }
     ExpectNear(static_cast<double>(writes.back().cycle - start), 90000, "three keys of 20 + 10 ms");
 }
