@@ -74,34 +74,29 @@ TreeNode* MakeNumber(uint16_t value, uint32_t type) {
     return node;
 }
 
-TreeNode* MakeVariable(Symbol* sym, int16_t offset) {
-    TreeNode* node = NewNode(LF_VARIABLE);
+namespace {
+
+// A leaf naming a symbol takes the symbol's flags as its type.
+TreeNode* SymbolLeaf(int nOp, Symbol* sym) {
+    TreeNode* node = NewNode(nOp);
     node->pSym = sym;
     node->nType = sym ? sym->nFlags : 0;
+    return node;
+}
+
+}  // namespace
+
+TreeNode* MakeVariable(Symbol* sym, int16_t offset) {
+    TreeNode* node = SymbolLeaf(LF_VARIABLE, sym);
     node->nOffset = offset;
     return node;
 }
 
-TreeNode* MakeConstantLeaf(Symbol* sym) {
-    TreeNode* node = NewNode(LF_CONSTANT);
-    node->pSym = sym;
-    node->nType = sym ? sym->nFlags : 0;
-    return node;
-}
+TreeNode* MakeConstantLeaf(Symbol* sym) { return SymbolLeaf(LF_CONSTANT, sym); }
 
-TreeNode* MakeAddressLeaf(Symbol* sym) {
-    TreeNode* node = NewNode(LF_ADDRESS);
-    node->pSym = sym;
-    node->nType = sym ? sym->nFlags : 0;
-    return node;
-}
+TreeNode* MakeAddressLeaf(Symbol* sym) { return SymbolLeaf(LF_ADDRESS, sym); }
 
-TreeNode* MakeLabelLeaf(Symbol* sym) {
-    TreeNode* node = NewNode(LF_LABEL);
-    node->pSym = sym;
-    node->nType = sym ? sym->nFlags : 0;
-    return node;
-}
+TreeNode* MakeLabelLeaf(Symbol* sym) { return SymbolLeaf(LF_LABEL, sym); }
 
 TreeNode* MakeIs() {
     TreeNode* node = NewNode(LF_IS);

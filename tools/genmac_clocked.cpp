@@ -131,14 +131,6 @@ void OnNack(const std::vector<Operand>& o, size_t labelAt, const std::string& sk
     }
 }
 
-// FSR value and IRP bit of an array's first element into QLX_R4 and QLX_R4 + 1.
-void ArrayPointer(const Operand& array, Lines& out) {
-    out.push_back("\tmovlw\tlow (" + array.ref + ")");
-    out.push_back("\tmovwf\tQLX_R4");
-    out.push_back("\tmovlw\t((" + array.ref + ") >> 8) & 1");
-    out.push_back("\tmovwf\tQLX_R4 + 1");
-}
-
 void AddI2cTransfers(std::vector<MacroFamily>& t) {
     for (bool stop : {false, true}) {
         const std::string s = stop ? "S" : "";
@@ -180,7 +172,7 @@ void AddI2cTransfers(std::vector<MacroFamily>& t) {
                     std::string(reading ? "I2CREADSTR" : "I2CWRITESTR") + s, array,
                     [stop, reading](const std::vector<Operand>& o, Lines& out) {
                         if (o[0].kind == 'T') return false;
-                        ArrayPointer(o[0], out);
+                        ArrayPointer(o[0], 0, out);
                         Options(o[0].kind == 'W' ? "2" : "1", stop, out);
                         out.push_back(std::string("\tQL?CALL\t") + (reading ? "QLX_I2CRSTR" : "QLX_I2CWSTR"));
                         OnNack(o, 1, "", out);

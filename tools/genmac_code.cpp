@@ -726,6 +726,20 @@ void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
     out.push_back("\tQL?CALL\tQLX_PIN" + name);
 }
 
+void LowByteToW(const Operand& value, Lines& out) {
+    LoadWord(value, "QLX_R4", out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tmovf\tQLX_R4, W");
+}
+
+void ArrayPointer(const Operand& array, int flags, Lines& out) {
+    out.push_back("\tmovlw\tlow (" + array.ref + ")");
+    out.push_back("\tmovwf\tQLX_R4");
+    const std::string irp = "((" + array.ref + ") >> 8) & 1";
+    out.push_back("\tmovlw\t" + (flags == 0 ? irp : "(" + irp + ") | " + std::to_string(flags)));
+    out.push_back("\tmovwf\tQLX_R4 + 1");
+}
+
 void GenPinLookup(const Operand& pin, Lines& out) {
     LoadPinNumber(pin, out);
     out.push_back("\tQL?CALL\tQLX_PINADR");

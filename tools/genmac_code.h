@@ -58,6 +58,12 @@ bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& o
 void GenPinConst(const std::string& name, const Operand& pin, Lines& out);
 void GenPinBit(const std::string& name, const Operand& pin, Lines& out);
 void GenPinVar(const std::string& name, const Operand& pin, Lines& out);
+// W = the low byte of a value of any kind, bank 0 selected (through QLX_R4).
+void LowByteToW(const Operand& value, Lines& out);
+// QLX_R4 = the FSR value of an array's first element, QLX_R4 + 1 = its IRP bit (bit 8 of the
+// address) or'ed with `flags`, for the routines that walk an array.
+void ArrayPointer(const Operand& array, int flags, Lines& out);
+
 // A pin number held in a byte or word variable, looked up by QLX_PINADR: FSR the port's address,
 // W and QLX_R4 the pin's mask, Z set when the number names no pin (a word of 256 or more names
 // none). Bank 0 is selected afterwards.

@@ -2,6 +2,7 @@
 // their routines in a library file of their own that QLX14.LIB includes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tools/genmac_table.h"
@@ -11,6 +12,9 @@ namespace genmac {
 // Formatted output (number formats, STR, REP) and the commands that send characters: SEROUT,
 // SEROUT2, DEBUG, HSEROUT, LCDOUT (genmac_serout.cpp, QLX14SER.LIB).
 void AddSerialOutput(std::vector<MacroFamily>& table);
+// The format code QLX_SONUM takes for a number format's stem ("ISHEX"): bits 0-1 the base
+// (decimal, hex, binary), bit 2 signed, bit 3 the indicator.
+int NumberFormatCode(const std::string& stem);
 // Formatted input and the commands that receive characters: SERIN, SERIN2, DEBUGIN, HSERIN
 // (genmac_serin.cpp, QLX14SIN.LIB).
 void AddSerialInput(std::vector<MacroFamily>& table);

@@ -9,6 +9,9 @@
 
 namespace genmac {
 
+const std::vector<std::string> kNumberFormats = {"DEC", "SDEC", "IDEC", "ISDEC", "HEX", "SHEX",
+                                                 "IHEX", "ISHEX", "BIN", "SBIN", "IBIN", "ISBIN"};
+
 namespace {
 
 const std::string kLabel = "L";
@@ -52,10 +55,6 @@ const IoCommand kIoCommands[] = {
     {"OWIN", true, false, false, false, false},
 };
 
-// The number-format words without their digit counts: the stems of their routine names.
-const char* const kFormats[] = {"DEC", "SDEC", "IDEC", "ISDEC", "HEX", "SHEX",
-                                "IHEX", "ISHEX", "BIN", "SBIN", "IBIN", "ISBIN"};
-
 // One item routine: the modifier stem of its name and its operands before the labels.
 struct ItemRoutine {
     std::string stem;
@@ -69,7 +68,7 @@ std::vector<ItemRoutine> ItemRoutines(const IoCommand& c) {
         // the NUM step; REP gets the character (its count went to the COUNT step); STR and
         // STRN get the array.
         routines.push_back({"", {kValue}});
-        for (const char* format : kFormats)
+        for (const std::string& format : kNumberFormats)
             routines.push_back({format, c.formatTakesItem ? Signature{kValue} : Signature{}});
         routines.push_back({"REP", {kValue}});
         routines.push_back({"STR", {kDest}});
@@ -80,7 +79,7 @@ std::vector<ItemRoutine> ItemRoutines(const IoCommand& c) {
     // into an array element), for a plain item, a number format, STR, STRC and WAITSTR(N).
     // WAIT gets the character and the group's restart label; SKIP only a count step.
     routines.push_back({"", {kDest}});
-    for (const char* format : kFormats) routines.push_back({format, {kDest}});
+    for (const std::string& format : kNumberFormats) routines.push_back({format, {kDest}});
     for (const char* stem : {"STR", "STRC", "WAITSTR", "WAITSTRN"}) routines.push_back({stem, {kDest}});
     routines.push_back({"WAIT", {kValue, kLabel}});
     routines.push_back({"SKIP", {}});

@@ -8,6 +8,9 @@
 
 namespace genmac {
 
+// The number-format words without their digit counts: the stems of their routine names.
+extern const std::vector<std::string> kNumberFormats;
+
 // Commands of the keyword and internal-name tables the library does not implement yet, each
 // with the operand kinds the compiler's command builders give its positions.
 void AddReservedCommands(std::vector<MacroFamily>& table);

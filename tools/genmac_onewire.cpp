@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/genmac_groups.h"
+#include "tools/genmac_names.h"
 
 namespace genmac {
 
@@ -13,19 +14,6 @@ namespace {
 // The bit of QLX_R6 that sends the formatted output routines' characters over the 1-wire bus
 // (qso_out of QLX14SER.LIB).
 const char* const kOneWireSink = "0x20";
-
-// The number formats and their codes for QLX_SONUM: bits 0..1 the base (decimal, hexadecimal,
-// binary), bit 2 signed, bit 3 the indicator.
-const std::pair<const char*, int> kFormats[] = {
-    {"DEC", 0}, {"SDEC", 4}, {"IDEC", 8}, {"ISDEC", 12}, {"HEX", 1},  {"SHEX", 5},
-    {"IHEX", 9}, {"ISHEX", 13}, {"BIN", 2}, {"SBIN", 6}, {"IBIN", 10}, {"ISBIN", 14},
-};
-
-void LowByteToW(const Operand& v, Lines& out) {
-    LoadWord(v, "QLX_R4", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tmovf\tQLX_R4, W");
-}
 
 void SelectOneWire(Lines& out) {
     out.push_back(std::string("\tmovlw\t") + kOneWireSink);
@@ -104,8 +92,8 @@ void AddOutputItems(std::vector<MacroFamily>& t) {
         };
     };
     const std::vector<std::string> numUsed = {"QLX_OWTX_USED", "QLX_SONUM_USED"};
-    for (const auto& [format, code] : kFormats)
-        t.push_back(Command(std::string("OWOUT") + format, {kValue}, number(code, false), numUsed));
+    for (const std::string& format : kNumberFormats)
+        t.push_back(Command("OWOUT" + format, {kValue}, number(NumberFormatCode(format), false), numUsed));
     t.push_back(Command("OWOUTD", {kValue}, number(0, true), numUsed));
 
     t.push_back(Command("OWOUTREP", {kValue}, [](const std::vector<Operand>& o, Lines& out) {
@@ -126,11 +114,7 @@ void AddOutputItems(std::vector<MacroFamily>& t) {
                 out.push_back("\tmovlw\t0xFF");
                 out.push_back("\tmovwf\tQLOW_CNT");
             }
-            const int flags = (o[0].kind == 'W' ? 0x80 : 0) | (counted ? 0 : 0x40);
-            out.push_back("\tmovlw\tlow (" + o[0].ref + ")");
-            out.push_back("\tmovwf\tQLX_R4");
-            out.push_back("\tmovlw\t(((" + o[0].ref + ") >> 8) & 1) | " + std::to_string(flags));
-            out.push_back("\tmovwf\tQLX_R4 + 1");
+            ArrayPointer(o[0], (o[0].kind == 'W' ? 0x80 : 0) | (counted ? 0 : 0x40), out);
             SelectOneWire(out);
             out.push_back("\tQL?CALL\tQLX_SOSTR");
             return true;
@@ -147,10 +131,7 @@ Generator ArrayItem(const std::string& routine, int flags, bool zeroTerminated) 
             out.push_back("\tmovlw\t0xFF");
             out.push_back("\tmovwf\tQLOW_CNT");
         }
-        out.push_back("\tmovlw\tlow (" + o[0].ref + ")");
-        out.push_back("\tmovwf\tQLX_R4");
-        out.push_back("\tmovlw\t(((" + o[0].ref + ") >> 8) & 1) | " + std::to_string((o[0].kind == 'W' ? 0x80 : 0) | flags));
-        out.push_back("\tmovwf\tQLX_R4 + 1");
+        ArrayPointer(o[0], (o[0].kind == 'W' ? 0x80 : 0) | flags, out);
         out.push_back("\tQL?CALL\t" + routine);
         return true;
     };

@@ -4,8 +4,19 @@
 #include <vector>
 
 #include "tools/genmac_groups.h"
+#include "tools/genmac_names.h"
 
 namespace genmac {
+
+int NumberFormatCode(const std::string& stem) {
+    int code = 0;
+    if (stem.find("HEX") != std::string::npos) code = 1;
+    if (stem.find("BIN") != std::string::npos) code = 2;
+    const std::string prefix = stem.substr(0, stem.size() - 3);
+    if (prefix.find('S') != std::string::npos) code |= 4;
+    if (prefix.find('I') != std::string::npos) code |= 8;
+    return code;
+}
 
 namespace {
 
@@ -35,31 +46,10 @@ Lines MissingHardware(const std::string& command, const std::string& what, bool 
 
 void Append(Lines& out, const Lines& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-// W = the low byte of a value (a bit gives 0 or 1); bank 0 is selected afterwards.
-void LowByteToW(const Operand& v, Lines& out) {
-    LoadWord(v, "QLX_R4", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tmovf\tQLX_R4, W");
-}
-
 void SetDevice(int device, Lines& out) {
     out.push_back("\tmovlw\t" + std::to_string(1 << device));
     out.push_back("\tmovwf\tQLX_R6");
 }
-
-// The format code of QLX_SONUM for a number format's stem: base, signed, indicator.
-int FormatCode(const std::string& stem) {
-    int code = 0;
-    if (stem.find("HEX") != std::string::npos) code = 1;
-    if (stem.find("BIN") != std::string::npos) code = 2;
-    const std::string prefix = stem.substr(0, stem.size() - 3);
-    if (prefix.find('S') != std::string::npos) code |= 4;
-    if (prefix.find('I') != std::string::npos) code |= 8;
-    return code;
-}
-
-const char* const kFormats[] = {"DEC", "SDEC", "IDEC", "ISDEC", "HEX", "SHEX",
-                                "IHEX", "ISHEX", "BIN", "SBIN", "IBIN", "ISBIN"};
 
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -125,8 +115,8 @@ void AddItems(const OutputCommand& c, std::vector<MacroFamily>& t, const std::st
         }, {});
 
     const std::vector<std::string> numUsed = With(c.used, {"QLX_SONUM_USED"});
-    for (const char* format : kFormats) {
-        const int code = FormatCode(format);
+    for (const std::string& format : kNumberFormats) {
+        const int code = NumberFormatCode(format);
         add(c.name + format, {}, [device, code](const std::vector<Operand>&, Lines& out) {
             out.push_back("\tQL?B0");
             SetDevice(device, out);
@@ -165,11 +155,7 @@ void AddItems(const OutputCommand& c, std::vector<MacroFamily>& t, const std::st
                 out.push_back("\tmovlw\t0xFF");
                 out.push_back("\tmovwf\tQLX_SO_CNT");
             }
-            const int flags = (o[0].kind == 'W' ? 0x80 : 0) | (counted ? 0 : 0x40);
-            out.push_back("\tmovlw\tlow (" + o[0].ref + ")");
-            out.push_back("\tmovwf\tQLX_R4");
-            out.push_back("\tmovlw\t(((" + o[0].ref + ") >> 8) & 1) | " + std::to_string(flags));
-            out.push_back("\tmovwf\tQLX_R4 + 1");
+            ArrayPointer(o[0], (o[0].kind == 'W' ? 0x80 : 0) | (counted ? 0 : 0x40), out);
             SetDevice(device, out);
             out.push_back("\tQL?CALL\tQLX_SOSTR");
             return true;
@@ -286,7 +272,7 @@ void AddSerialOutput(std::vector<MacroFamily>& t) {
     // HSEROUT2: none of the 14-bit parts has a second UART.
     const Lines none = MissingHardware("HSEROUT2", "second UART", true);
     for (const char* step : {"", "COUNT", "NUM", "SNUM", "D", "REP"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kValue}, none));
-    for (const char* format : kFormats) t.push_back(Fixed(std::string("HSEROUT2") + format, {}, none));
+    for (const std::string& format : kNumberFormats) t.push_back(Fixed("HSEROUT2" + format, {}, none));
     for (const char* step : {"STR", "STRN"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kDest}, none));
 
     // SEROUT2 pin (which ends a flow pin of an earlier statement), flow pin (made an input),

@@ -9,13 +9,6 @@ namespace genmac {
 
 namespace {
 
-// The low byte of a value into W (bank 0 selected).
-void LowByteToW(const Operand& v, Lines& out) {
-    LoadWord(v, "QLX_R4", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tmovf\tQLX_R4, W");
-}
-
 // A pin step: the pin's port address and bit mask into the statement state. A constant pin
 // number or a port bit is checked by the assembler; a number in a variable goes through
 // QLX_PINADR, which gives a mask of 0 when it names no pin (a word above 255 names none).

@@ -70,6 +70,15 @@ inline std::string Code(std::initializer_list<std::string> lines) {
     return text;
 }
 
+// A table case: a tree, the code lines it must give and the number of word temporaries it needs.
+struct CodeCase {
+    const char* name;
+    TreeNode* (*build)();
+    std::vector<std::string> lines;
+    int temporaries;
+};
+inline void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
 class CodegenTest : public ::testing::Test {
 protected:
     // Fresh streams on every SetUp, so that a table of cases can start each case anew.
@@ -95,6 +104,14 @@ public:
         return output->Contents();
     }
     std::string Messages() const { return messages->Contents(); }
+    // The case's tree gives exactly its lines, needs its temporaries, and reports nothing.
+    void ExpectCase(const CodeCase& c) {
+        std::string expected = "\n";
+        for (const std::string& line : c.lines) expected += "\n" + line;
+        EXPECT_EQ(Generate(c.build()), expected);
+        EXPECT_EQ(highestTemp, c.temporaries);
+        EXPECT_EQ(Messages(), "");
+    }
     static int Uses(const std::string& macro) {
         const Symbol* sym = g_symbols.Find(macro);
         return sym != nullptr && sym->nKind == MACRONAME ? sym->nUses : 0;

@@ -9,14 +9,7 @@
 namespace qlx::test {
 namespace {
 
-struct CommandCase {
-    const char* name;
-    TreeNode* (*build)();
-    std::vector<std::string> lines;
-    int temporaries;
-};
-
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+using CommandCase = CodeCase;
 
 class CommandCode : public CodegenTest, public ::testing::WithParamInterface<CommandCase> {
 protected:
@@ -32,13 +25,7 @@ protected:
 };
 
 TEST_P(CommandCode, WritesTheExpectedLines) {
-    const CommandCase& c = GetParam();
-    std::string code = Generate(c.build());
-    std::string expected = "\n";
-    for (const std::string& line : c.lines) expected += "\n" + line;
-    EXPECT_EQ(code, expected);
-    EXPECT_EQ(highestTemp, c.temporaries);
-    EXPECT_EQ(Messages(), "");
+    ExpectCase(GetParam());
 }
 
 const CommandCase kCommandCases[] = {

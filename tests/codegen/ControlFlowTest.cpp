@@ -32,25 +32,12 @@ public:
     static TreeNode* Is() { return MakeIs(); }
 };
 
-struct FlowCase {
-    const char* name;
-    TreeNode* (*build)();
-    std::vector<std::string> lines;
-    int temporaries;
-};
-
-void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+using FlowCase = CodeCase;
 
 class FlowCode : public ControlFlow, public ::testing::WithParamInterface<FlowCase> {};
 
 TEST_P(FlowCode, WritesTheExpectedLines) {
-    const FlowCase& c = GetParam();
-    std::string code = Generate(c.build());
-    std::string expected = "\n";
-    for (const std::string& line : c.lines) expected += "\n" + line;
-    EXPECT_EQ(code, expected);
-    EXPECT_EQ(highestTemp, c.temporaries);
-    EXPECT_EQ(Messages(), "");
+    ExpectCase(GetParam());
     EXPECT_EQ(ControlStackDepth(), 0);
 }
 

@@ -7,14 +7,7 @@
 namespace qlx::test {
 namespace {
 
-struct ExpressionCase {
-    const char* name;
-    TreeNode* (*build)();
-    std::vector<std::string> lines;
-    int temporaries;
-};
-
-void PrintTo(const ExpressionCase& c, std::ostream* os) { *os << c.name; }
+using ExpressionCase = CodeCase;
 
 class ExpressionCode : public CodegenTest, public ::testing::WithParamInterface<ExpressionCase> {
 protected:
@@ -34,13 +27,7 @@ protected:
 };
 
 TEST_P(ExpressionCode, WritesTheExpectedLines) {
-    const ExpressionCase& c = GetParam();
-    std::string code = Generate(c.build());
-    std::string expected = "\n";
-    for (const std::string& line : c.lines) expected += "\n" + line;
-    EXPECT_EQ(code, expected);
-    EXPECT_EQ(highestTemp, c.temporaries);
-    EXPECT_EQ(Messages(), "");
+    ExpectCase(GetParam());
 }
 
 const ExpressionCase kExpressionCases[] = {

@@ -3,6 +3,8 @@
 
 #include "lib/LibHarness.h"
 
+#include "e2e/E2eHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,13 +45,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// gpsim's name of the processor; it knows the 16F84A as p16f84.
-std::string SimProcessor(const std::string& device) {
-    std::string lower = device;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "16f84a") return "p16f84";
-    return "p" + lower;
-}
 
 fs::path WorkDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -265,7 +260,7 @@ SimResult Simulate(const AsmResult& assembled, const std::string& device,
                    const std::vector<int>& addresses, uint64_t maxCycles) {
     SimResult r;
     fs::path dir = assembled.dir;
-    const std::string proc = SimProcessor(device);
+    const std::string proc = qlx::e2e::SimProcessor(device);
     std::ostringstream script;
     const bool explicitProcessor = proc == "p16f84";
     if (explicitProcessor) script << "processor " << proc << "\nload " << assembled.base << ".cod\n";
@@ -319,7 +314,7 @@ SimResult Simulate(const AsmResult& assembled, const std::string& device,
 
 std::vector<int> DumpEeprom(const AsmResult& assembled, const std::string& device) {
     const fs::path dir = assembled.dir;
-    const std::string proc = SimProcessor(device);
+    const std::string proc = qlx::e2e::SimProcessor(device);
     const bool explicitProcessor = proc == "p16f84";
     WriteFile(dir / "eeprom.stc", (explicitProcessor ? "processor " + proc + "\nload " + assembled.base + ".cod\n" : "") +
                                       std::string("dump e\n"));
@@ -327,19 +322,7 @@ std::vector<int> DumpEeprom(const AsmResult& assembled, const std::string& devic
                             (explicitProcessor ? std::string() : "-s " + assembled.base + ".cod ") +
                             "-c eeprom.stc >eeprom.out 2>&1";
     (void)std::system(cmd.c_str());
-    std::istringstream in(ReadFile(dir / "eeprom.out"));
-    static const std::regex row("^\\s*([0-9a-f]{2,4}):((?:\\s+[0-9a-f]{2}){16})");
-    std::vector<int> bytes;
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
-        if (!std::regex_search(line, m, row)) continue;
-        if (std::stoi(m[1].str(), nullptr, 16) != static_cast<int>(bytes.size())) break;
-        std::istringstream cells(m[2].str());
-        std::string cell;
-        while (cells >> cell) bytes.push_back(std::stoi(cell, nullptr, 16));
-    }
-    return bytes;
+    return qlx::e2e::EepromDump(ReadFile(dir / "eeprom.out"));
 }
 
 std::vector<LineEntry> LineEntries(const AsmResult& assembled) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "e2e/E2eHarness.h"
 #include "memory/EepromOutput.h"
 #include "memory/EepromTable.h"
 #include "memory/RamAllocator.h"
@@ -28,19 +29,7 @@ std::vector<int> DumpEeprom(const test::TempDir& dir, const std::string& asmText
         return {};
     }
     std::system((cd + "echo quit | timeout 30 gpsim -i -s t.cod -c r.stc >gpsim.txt 2>&1").c_str());
-    std::istringstream in(test::ReadFile(dir.File("gpsim.txt")));
-    std::vector<int> bytes;
-    std::regex row("^([0-9a-f]{4}):((?:\\s+[0-9a-f]{2}){16})");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, row)) continue;
-        if (std::stoi(m[1].str(), nullptr, 16) != static_cast<int>(bytes.size())) break;
-        std::istringstream cells(m[2].str());
-        std::string cell;
-        while (cells >> cell) bytes.push_back(std::stoi(cell, nullptr, 16));
-    }
-    return bytes;
+    return e2e::EepromDump(test::ReadFile(dir.File("gpsim.txt")));
 }
 
 class EepromAssemblyTest : public test::MemoryTest {
