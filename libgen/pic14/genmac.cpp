@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/genmac_table.h"
+#include "libgen/pic14/genmac_table.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

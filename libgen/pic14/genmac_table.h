@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/genmac_code.h"
+#include "libgen/pic14/genmac_code.h"
 
 namespace genmac {
 

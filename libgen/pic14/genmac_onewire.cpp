@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/genmac_groups.h"
-#include "tools/genmac_names.h"
+#include "libgen/pic14/genmac_groups.h"
+#include "libgen/pic14/genmac_names.h"
 
 namespace genmac {
 

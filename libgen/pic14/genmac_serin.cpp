@@ -6,7 +6,7 @@
 // control bits into QLX_R6 (which receiver, whether the statement has a timeout or a parity
 // label), calls one routine, jumps to the label the routine reports in QLX_R6 and otherwise
 // stores what was read. A timed-out or wrong item leaves its variable as it was.
-#include "tools/genmac_groups.h"
+#include "libgen/pic14/genmac_groups.h"
 
 #include <string>
 #include <vector>

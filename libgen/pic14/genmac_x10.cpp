@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/genmac_groups.h"
+#include "libgen/pic14/genmac_groups.h"
 
 namespace genmac {
 

@@ -1,7 +1,7 @@
 // genmac_code.cpp: the PIC code templates of the macro file generator. Values are handled byte
 // by byte: a byte of an operand is a register, a constant expression, or a known zero (the high
 // byte of a byte operand), and each template picks the shortest form for what it gets.
-#include "tools/genmac_code.h"
+#include "libgen/pic14/genmac_code.h"
 
 #include <map>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/genmac_table.h"
+#include "libgen/pic14/genmac_table.h"
 
 namespace genmac {
 

@@ -1,14 +1,14 @@
 // genmac_table.cpp: the macro file generator's table of operations and commands with their
 // operand kinds, and the writing of the blocks. Kind sets: kValue for an expression value (a
 // byte, word or bit variable or temporary, or a constant), kDest for a place a result is stored.
-#include "tools/genmac_table.h"
+#include "libgen/pic14/genmac_table.h"
 
 #include <set>
 #include <stdexcept>
 #include <tuple>
 
-#include "tools/genmac_groups.h"
-#include "tools/genmac_names.h"
+#include "libgen/pic14/genmac_groups.h"
+#include "libgen/pic14/genmac_names.h"
 
 namespace genmac {
 

@@ -5,7 +5,7 @@
 // port address and bit mask into the group's state bytes (QLCLK_... in QLX14CLK.LIB), so that
 // the routines reach any pin, constant or chosen at run time, through FSR. The I2C steps of one
 // statement follow each other through the bus phase kept there as well.
-#include "tools/genmac_groups.h"
+#include "libgen/pic14/genmac_groups.h"
 
 #include <string>
 

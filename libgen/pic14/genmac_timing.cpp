@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/genmac_groups.h"
+#include "libgen/pic14/genmac_groups.h"
 
 namespace genmac {
 

@@ -1,7 +1,7 @@
 // genmac_hardware.cpp: the families of one command group of the macro file generator (see
 // genmac_groups.h): interrupt and debug handlers, ADCIN, HPWM, program memory and USB commands.
 // The routines and assembly-time helpers they use are in QLX14HW.LIB.
-#include "tools/genmac_groups.h"
+#include "libgen/pic14/genmac_groups.h"
 
 namespace genmac {
 

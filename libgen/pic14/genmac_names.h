@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tools/genmac_table.h"
+#include "libgen/pic14/genmac_table.h"
 
 namespace genmac {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/genmac_groups.h"
-#include "tools/genmac_names.h"
+#include "libgen/pic14/genmac_groups.h"
+#include "libgen/pic14/genmac_names.h"
 
 namespace genmac {
 
