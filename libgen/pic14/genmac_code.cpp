@@ -332,35 +332,6 @@ void StoreBitElement(const std::string& bit, const Operand& value, Lines& out) {
 void NextByte(Lines& out) { out.push_back("\tincf\tFSR, f"); }
 }  // namespace
 
-Operand MakeOperand(char kind, const std::string& name) {
-    Operand op;
-    op.kind = kind;
-    if (kind == 'T') {
-        op.reg = "Reg" + name;
-        op.bit = "Bit" + name;
-        op.params = {op.reg, op.bit};
-    } else {
-        op.ref = std::string(1, kind) + name;
-        op.params = {op.ref};
-    }
-    return op;
-}
-
-Operand LabelOperand(const std::string& suffix) {
-    Operand op;
-    op.kind = 'L';
-    op.ref = "Label" + suffix;
-    op.params = {op.ref};
-    return op;
-}
-
-Operand Register(char kind, const std::string& ref) {
-    Operand op;
-    op.kind = kind;
-    op.ref = ref;
-    return op;
-}
-
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
     if (op.kind == 'T') {
         out.push_back("\tclrf\t" + scratch);

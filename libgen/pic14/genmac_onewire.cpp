@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "libgen/pic14/genmac_groups.h"
-#include "libgen/pic14/genmac_names.h"
+#include "libgen/core/genmac_names.h"
 
 namespace genmac {
 

@@ -2,7 +2,7 @@
 // compiler's builders: kValue where an expression, variable or constant goes, kDest where a
 // variable (or the result temporary of an array element) receives a value, C for a count or
 // table entry the builder writes as a number, L for a label.
-#include "libgen/pic14/genmac_names.h"
+#include "libgen/core/genmac_names.h"
 
 #include <string>
 #include <utility>

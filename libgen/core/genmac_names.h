@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "libgen/pic14/genmac_table.h"
+#include "libgen/core/genmac_family.h"
 
 namespace genmac {
 
