@@ -101,31 +101,19 @@ void AddPeripherals(std::vector<MacroFamily>& t) {
     }
 }
 
-// ---- Hardware none of these parts has --------------------------------------------------------
+// ---- Hardware a part may lack -----------------------------------------------------------------
 
-// Lines that stop the assembly: the device cannot do what the command needs ("has no USB
-// module"), with the device's name in the message.
-Lines Missing(const std::string& command, const std::string& lack) {
-    const std::vector<std::pair<std::string, std::string>> devices = {
-        {"QLX_DEVICE_628A", "16F628A"}, {"QLX_DEVICE_84A", "16F84A"}, {"QLX_DEVICE_877A", "16F877A"}};
-    Lines out;
-    for (const auto& [symbol, name] : devices) {
-        out.push_back("\tifdef\t" + symbol);
-        out.push_back("\terror\t\"" + command + ": the " + name + " " + lack + "\"");
-        out.push_back("\telse");
-    }
-    out.push_back("\terror\t\"" + command + ": this device " + lack + "\"");
-    for (size_t i = 0; i < devices.size(); ++i) out.push_back("\tendif");
-    return out;
-}
+// The line that stops the assembly: the device cannot do what the command needs. The device's
+// .INC holds the message ("USBINIT: the 16F877A has no USB module") in QLX_NO?command.
+Lines Missing(const std::string& command) { return {"\tQLX_NO?" + command}; }
 
 // ---- Program memory ---------------------------------------------------------------------------
 
 // The code of a command that reaches the flash, or the stop on parts without EEPGD.
 Generator FlashOnly(const std::string& name, Generator gen) {
     return [name, gen](const std::vector<Operand>& o, Lines& out) {
-        out.push_back("\tifndef\tEEPGD");
-        const Lines stop = Missing(name, "cannot read or write its program memory");
+        out.push_back("\tif !QLX_HAS_FLASHWRITE");
+        const Lines stop = Missing(name);
         out.insert(out.end(), stop.begin(), stop.end());
         out.push_back("\telse");
         if (!gen(o, out)) return false;
@@ -173,13 +161,13 @@ void AddProgramMemory(std::vector<MacroFamily>& t) {
 }
 
 void AddUsb(std::vector<MacroFamily>& t) {
-    t.push_back(Fixed("USBINIT", {}, Missing("USBINIT", "has no USB module")));
+    t.push_back(Fixed("USBINIT", {}, Missing("USBINIT")));
     for (const auto& [name, signature] :
          {std::pair<const char*, std::vector<std::string>>{"USBIN", {kValue, kDest, kDest}},
           {"USBIN", {kValue, kDest, kDest, "L"}},
           {"USBOUT", {kValue, kDest, kValue}},
           {"USBOUT", {kValue, kDest, kValue, "L"}}})
-        t.push_back(Fixed(name, signature, Missing(name, "has no USB module")));
+        t.push_back(Fixed(name, signature, Missing(name)));
 }
 
 }  // namespace

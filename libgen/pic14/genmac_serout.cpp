@@ -32,14 +32,10 @@ struct OutputCommand {
 };
 
 // The stop for hardware a device lacks: the message names the command and the device.
-Lines MissingHardware(const std::string& command, const std::string& what, bool always) {
+Lines MissingHardware(const std::string& command, bool always) {
     Lines out;
     if (!always) out.push_back("\tif !QLX_HAS_UART");
-    for (const char* device : {"84A", "628A", "877A"}) {
-        out.push_back(std::string("\tifdef\tQLX_DEVICE_") + device);
-        out.push_back("\terror\t\"" + command + ": the 16F" + device + " has no " + what + "\"");
-        out.push_back("\tendif");
-    }
+    out.push_back("\tQLX_NO?" + command);  // the device's .INC holds the message
     if (always) out.push_back("\texitm");
     return out;
 }
@@ -264,13 +260,13 @@ void AddSerialOutput(std::vector<MacroFamily>& t) {
     AddItems(serout2, t, "F");
     AddItems(serout2, t, "F", true);
     AddItems({"HSEROUT", 3, "QLX_HSERTX", {"QLX_HSERTX_USED", "QLX_HSERSETUP_USED"}, true,
-              MissingHardware("HSEROUT", "UART", false)},
+              MissingHardware("HSEROUT", false)},
              t);
 
     AddItems({"LCDOUT", 4, "QLX_LCDTX", {"QLX_LCDTX_USED", "QLX_SOWAIT_USED"}, true, {}}, t);
 
     // HSEROUT2: none of the 14-bit parts has a second UART.
-    const Lines none = MissingHardware("HSEROUT2", "second UART", true);
+    const Lines none = MissingHardware("HSEROUT2", true);
     for (const char* step : {"", "COUNT", "NUM", "SNUM", "D", "REP"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kValue}, none));
     for (const std::string& format : kNumberFormats) t.push_back(Fixed("HSEROUT2" + format, {}, none));
     for (const char* step : {"STR", "STRN"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kDest}, none));

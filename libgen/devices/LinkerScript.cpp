@@ -1,0 +1,79 @@
+// LinkerScript.cpp: reads gputils' generic linker script of a part (NAME_g.lkr): code pages,
+// the data EEPROM, general purpose RAM per bank, RAM shared between banks and the SFR ranges.
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "libgen/devices/Readers.h"
+
+namespace gendev {
+namespace {
+
+struct Entry {
+    std::string kind;  // CODEPAGE, DATABANK, SHAREBANK, ACCESSBANK, ...
+    std::string name;
+    Range range;
+    bool isProtected = false;
+};
+
+bool ParseEntry(const std::string& line, Entry& e) {
+    std::istringstream in(line);
+    if (!(in >> e.kind)) return false;
+    if (e.kind != "CODEPAGE" && e.kind != "DATABANK" && e.kind != "SHAREBANK" && e.kind != "ACCESSBANK")
+        return false;
+    std::string word;
+    bool haveStart = false, haveEnd = false;
+    while (in >> word) {
+        if (word.rfind("//", 0) == 0) break;
+        size_t eq = word.find('=');
+        if (word == "PROTECTED") e.isProtected = true;
+        if (eq == std::string::npos) continue;
+        std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+        if (key == "NAME") e.name = value;
+        if (key == "START") e.range.first = ParseNumber(value), haveStart = true;
+        if (key == "END") e.range.last = ParseNumber(value), haveEnd = true;
+    }
+    return haveStart && haveEnd;
+}
+
+}  // namespace
+
+void ReadLinkerScript(const Gputils& tools, Device& device) {
+    const std::string path = tools.share + "/lkr/" + device.linkerFile;
+    std::ifstream in(path);
+    if (!in) throw ReadError("cannot read " + path);
+    std::string line;
+    std::map<std::string, size_t> sharedByName;
+    std::vector<Entry> mirrors;
+    while (std::getline(in, line)) {
+        Entry e;
+        if (!ParseEntry(line, e)) continue;
+        if (e.kind == "CODEPAGE") {
+            if (e.name == "eedata") device.eeprom = e.range;
+            // Everything protected is not for the program: ID locations, configuration,
+            // a calibration word kept at the end of program memory (12F675's .oscval).
+            else if (!e.isProtected && e.range.first < 0x2000 && e.name.rfind(".", 0) != 0)
+                device.codePages.push_back(e.range);
+        } else if (e.kind == "DATABANK") {
+            if (e.name.rfind("sfr", 0) == 0) device.sfr.push_back(e.range);
+            else if (!e.isProtected) device.gpr.push_back(e.range);
+        } else if (e.kind == "SHAREBANK") {
+            if (!e.isProtected) {
+                sharedByName[e.name] = device.shared.size();
+                device.shared.push_back(SharedBlock{e.name, e.range, {e.range}});
+            } else {
+                mirrors.push_back(e);
+            }
+        }
+    }
+    // A mirror is listed under the name of the block it shows; a mirror whose name has no real
+    // block (16F74 shows banks 0 and 1 again in banks 2 and 3 under another name) shows no RAM
+    // seen from every bank, so it is left out.
+    for (const Entry& m : mirrors) {
+        auto found = sharedByName.find(m.name);
+        if (found != sharedByName.end()) device.shared[found->second].places.push_back(m.range);
+    }
+    if (device.codePages.empty()) throw ReadError(path + ": no code page");
+}
+
+}  // namespace gendev

@@ -1,0 +1,563 @@
+// Pic14Writer.cpp: NAME.BAS and NAME.INC of a 14-bit part (gpasm class PIC14) from its device
+// data and its family row: RAM banks and the library's RAM, pins, modules, configuration word,
+// start-up and the device-specific refusals. Reading the data is left to Readers.h.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "libgen/devices/IsaClasses.h"
+#include "libgen/devices/Readers.h"
+
+namespace gendev {
+namespace {
+
+std::string Hex(int value, int digits = 2) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+std::string BasicHex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%X", value);
+    return text;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// ---- RAM -----------------------------------------------------------------------------------
+
+// Where the library's RAM goes and what is left for the program's variables.
+struct RamPlan {
+    int scratch = 0;          // 16 work registers (QLX_R0 ...), seen from every bank when the part has such RAM
+    bool scratchShared = false;
+    int state = 0;            // the statement state, bank 0
+    int stateSize = 16;
+    int sharedLo = 1, sharedHi = 0;  // offsets within a bank seen from every bank (none: lo > hi)
+    std::vector<std::optional<Range>> banks;  // the program's RAM per bank
+};
+
+constexpr int kScratchSize = 16;
+
+// The RAM of each bank the program may use (general purpose and the real copy of shared RAM),
+// as sorted, merged ranges.
+std::vector<std::vector<Range>> RamByBank(const Device& d) {
+    std::vector<Range> all = d.gpr;
+    for (const SharedBlock& s : d.shared) all.push_back(s.real);
+    std::sort(all.begin(), all.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+    std::vector<std::vector<Range>> banks(std::max(d.bankCount, 1));
+    for (const Range& r : all) {
+        int bank = d.BankOf(r.first);
+        if (bank >= static_cast<int>(banks.size())) continue;
+        auto& list = banks[bank];
+        if (!list.empty() && list.back().last + 1 >= r.first) list.back().last = std::max(list.back().last, r.last);
+        else list.push_back(r);
+    }
+    return banks;
+}
+
+// Takes `size` bytes from the top of the range holding `below` - 1 (or, when none does, from
+// the largest range) of `list`.
+int TakeTop(std::vector<Range>& list, int size, int below) {
+    auto pick = list.end();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->last == below - 1) pick = it;
+    if (pick == list.end())
+        pick = std::max_element(list.begin(), list.end(), [](const Range& a, const Range& b) { return a.Size() < b.Size(); });
+    if (pick == list.end() || pick->Size() < size) throw ReadError("too little RAM in bank 0 for the library");
+    int at = pick->last - size + 1;
+    pick->last -= size;
+    if (pick->Size() <= 0) list.erase(pick);
+    return at;
+}
+
+RamPlan PlanRam(const Device& d) {
+    RamPlan plan;
+    std::vector<std::vector<Range>> banks = RamByBank(d);
+    if (banks.empty() || banks[0].empty()) throw ReadError("no RAM in bank 0");
+    int total = 0;
+    for (const auto& list : banks)
+        for (const Range& r : list) total += r.Size();
+    // Parts with less than 128 bytes keep 8 bytes of statement state; the commands that need
+    // more refuse there (QLX_STATE_SIZE).
+    plan.stateSize = total >= 128 ? 16 : 8;
+
+    std::optional<Range> common = d.RamSeenFromEveryBank();
+    auto& bank0 = banks[0];
+    if (common && common->Size() >= kScratchSize) {
+        // The work registers at the top of the RAM seen from every bank; its real copy lies in
+        // bank 0 on every 14-bit part.
+        plan.scratch = common->last - kScratchSize + 1;
+        plan.scratchShared = true;
+        plan.sharedLo = common->first % d.bankSize;
+        plan.sharedHi = common->last % d.bankSize;
+        for (auto it = bank0.begin(); it != bank0.end(); ++it) {
+            if (it->first <= plan.scratch && it->last >= common->last) {
+                Range above{common->last + 1, it->last};
+                it->last = plan.scratch - 1;
+                if (above.Size() > 0) bank0.insert(it + 1, above);
+                break;
+            }
+        }
+        bank0.erase(std::remove_if(bank0.begin(), bank0.end(), [](const Range& r) { return r.Size() <= 0; }), bank0.end());
+    } else {
+        // No RAM seen from every bank: the work registers are the top of bank 0, which the
+        // library selects whenever it uses them.
+        plan.scratch = TakeTop(bank0, kScratchSize, -1);
+    }
+    plan.state = TakeTop(bank0, plan.stateSize, plan.scratch);
+    for (auto& list : banks) {
+        if (list.empty()) {
+            plan.banks.emplace_back();
+            continue;
+        }
+        // A BANK statement holds one range: a bank whose RAM is split keeps its largest piece.
+        plan.banks.push_back(*std::max_element(list.begin(), list.end(), [](const Range& a, const Range& b) { return a.Size() < b.Size(); }));
+    }
+    return plan;
+}
+
+// ---- Pins ----------------------------------------------------------------------------------
+
+struct Pin {
+    std::string port;  // "PORTB", "GPIO"
+    std::string tris;  // "TRISB", "TRISIO"
+    int bit = 0;
+};
+
+// "RB2" -> PORTB/TRISB bit 2, "GP2" -> GPIO/TRISIO bit 2; nullopt for "none", "" or a pin
+// whose port the part does not have.
+std::optional<Pin> ParsePin(const Device& d, const std::string& text) {
+    if (text.size() == 3 && text[0] == 'R' && std::isdigit(static_cast<unsigned char>(text[2]))) {
+        Pin p{std::string("PORT") + text[1], std::string("TRIS") + text[1], text[2] - '0'};
+        if (d.Has(p.port) && d.Has(p.tris)) return p;
+    }
+    if (text.size() == 3 && text.rfind("GP", 0) == 0 && std::isdigit(static_cast<unsigned char>(text[2]))) {
+        Pin p{"GPIO", "TRISIO", text[2] - '0'};
+        if (!d.Has("TRISIO") && d.Has("TRISGPIO")) p.tris = "TRISGPIO";
+        if (d.Has(p.port) && d.Has(p.tris)) return p;
+    }
+    return std::nullopt;
+}
+
+// The bits of a port that are pins: the bit names its header lists (RB0.., GP0..), else those
+// of its direction register, else all eight.
+int PinMask(const Device& d, const std::string& port, const std::string& tris) {
+    int mask = 0;
+    for (const std::string& name : {port, tris}) {
+        const Register* r = d.FindRegister(name);
+        if (r == nullptr) continue;
+        for (const auto& [bit, number] : r->bits) {
+            bool isPin = (bit.size() == 3 && bit[0] == 'R' && bit[1] == port.back()) || bit.rfind("GP", 0) == 0 ||
+                         bit.rfind("TRIS", 0) == 0;
+            if (isPin && std::isdigit(static_cast<unsigned char>(bit.back())) && number >= 0 && number < 8)
+                mask |= 1 << number;
+        }
+        if (mask != 0) return mask;
+    }
+    return 0xFF;
+}
+
+// ---- Configuration -------------------------------------------------------------------------
+
+// The AND mask of one configuration choice in one word: the word's other bits all ones.
+struct ConfigChoice {
+    int word = 0;  // index into the part's configuration words
+    int mask = 0x3FFF;
+};
+
+// The choice of directive `directives` (first found) set to `options` (first found), from
+// gpasm's configuration data; nullopt when the part has neither.
+std::optional<ConfigChoice> FindChoice(const Device& d, const std::vector<std::string>& directives,
+                                       const std::vector<std::string>& options) {
+    for (size_t w = 0; w < d.config.size(); ++w)
+        for (const std::string& dir : directives)
+            for (const ConfigDirective& cd : d.config[w].directives) {
+                if (cd.name != dir) continue;
+                for (const std::string& opt : options)
+                    if (const ConfigOption* o = cd.Find(opt))
+                        return ConfigChoice{static_cast<int>(w), (0x3FFF & ~cd.Field()) | o->value};
+            }
+    return std::nullopt;
+}
+
+// Parts gpasm has no configuration data for: the header's symbols of their one word.
+std::optional<ConfigChoice> FindSymbol(const Device& d, const std::vector<std::string>& symbols) {
+    for (const std::string& s : symbols)
+        if (auto v = d.ConfigSymbol(s)) return ConfigChoice{0, *v & 0x3FFF};
+    return std::nullopt;
+}
+
+struct Switch {
+    std::string param;  // parameter of QLX_CONFIG
+    bool whenSet;       // the choice applies when the parameter is non-zero (else when zero)
+    std::vector<std::string> directives, options, symbols;
+    std::string what;
+};
+
+// The library's switches (DEFINEs, see lib/README.md) onto the parts' directives; a switch the
+// part lacks is left out, so its DEFINE is ignored there.
+const std::vector<Switch>& Switches() {
+    static const std::vector<Switch> kSwitches = {
+        {"Wdt", false, {"WDTE", "WDT"}, {"OFF"}, {"_WDT_OFF", "_WDTE_OFF"}, "watchdog off"},
+        {"Pwrt", true, {"PWRTE"}, {"ON"}, {"_PWRTE_ON"}, "power-up timer on"},
+        {"Lvp", false, {"LVP"}, {"OFF"}, {"_LVP_OFF"}, "low-voltage programming off"},
+        {"Cp", true, {"CP"}, {"ON", "ALL"}, {"_CP_ON", "_CP_ALL"}, "code protection on"},
+        {"Mclr", false, {"MCLRE"}, {"OFF"}, {"_MCLRE_OFF", "_MCLR_OFF"}, "MCLR pin a digital input"},
+        {"Bor", false, {"BOREN", "BODEN"}, {"OFF"}, {"_BOREN_OFF", "_BODEN_OFF", "_BOR_OFF"}, "brown-out reset off"},
+    };
+    return kSwitches;
+}
+
+std::optional<ConfigChoice> Choose(const Device& d, const Switch& s) {
+    if (!d.config.empty()) return FindChoice(d, s.directives, s.options);
+    return FindSymbol(d, s.symbols);
+}
+
+const ConfigDirective* OscillatorDirective(const Device& d) {
+    for (const ConfigWord& w : d.config)
+        for (const ConfigDirective& cd : w.directives)
+            if (cd.name == "FOSC" || cd.name == "OSC") return &cd;
+    return nullptr;
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// The internal oscillator option with its clock pins free for I/O, the one a part without a
+// crystal option runs on.
+std::string InternalOption(const ConfigDirective& osc) {
+    for (const char* want : {"INTOSCIO", "INTRCIO", "INTOSC", "INTRC"})
+        for (const ConfigOption& o : osc.options)
+            if (o.name == want) return o.name;
+    for (const ConfigOption& o : osc.options)
+        if (o.name.find("INT") != std::string::npos) return o.name;
+    return "";
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+class Text {
+public:
+    Text& operator<<(const std::string& s) {
+        out_ << s;
+        return *this;
+    }
+    Text& operator<<(int n) {
+        out_ << n;
+        return *this;
+    }
+    // "NAME<tab>EQU<tab>value<tab>; comment"
+    void Equ(const std::string& name, const std::string& value, const std::string& comment = "") {
+        out_ << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
+        if (!comment.empty()) out_ << "\t\t; " << comment;
+        out_ << "\n";
+    }
+    std::string str() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+};
+
+// The library refuses a command on a part that lacks its hardware through one macro per
+// command, since gpasm puts no symbol's text into an error message.
+void Refusal(Text& t, const std::string& macro, const std::string& message) {
+    t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
+}
+
+}  // namespace
+
+WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
+    WrittenPart written{d.name, d.isa, family.name, {}};
+    const RamPlan ram = PlanRam(d);
+    auto column = [&](const std::string& c) { return families.Get(family, c); };
+    const std::string firstLine = d.name + ": written by libgen/devices/gendev from " + context.sourceNote +
+                                  " data (" + d.linkerFile + ", " + d.headerFile + ", gpasm -s). Edit the generator.";
+
+    // ---- NAME.BAS
+    Text bas;
+    bas << "' " << d.name << ".BAS" << firstLine.substr(d.name.size()) << "\n";
+    bas << "' The PIC" << d.name << " for QLX programs: RAM banks, data EEPROM, library and register names.\n";
+    bas << "' Read by the compiler before every program compiled for this part.\n\n";
+    bas << "' General purpose RAM the compiler may place variables in. " << BasicHex(ram.scratch) << ".."
+        << BasicHex(ram.scratch + kScratchSize - 1) << " is kept for the\n' library's work registers, "
+        << BasicHex(ram.state) << ".." << BasicHex(ram.state + ram.stateSize - 1)
+        << " for the state of the commands of one statement.\n";
+    for (size_t b = 0; b < ram.banks.size(); ++b)
+        if (ram.banks[b]) bas << "BANK" << static_cast<int>(b) << " " << BasicHex(ram.banks[b]->first) << ", " << BasicHex(ram.banks[b]->last) << "\n";
+    if (d.eeprom) {
+        bas << "\n' Data EEPROM, as the assembler places it in the program image.\n";
+        bas << "EEPROM " << BasicHex(d.eeprom->first) << ", " << BasicHex(d.eeprom->last) << "\n";
+    }
+    bas << "\n' Macro file QLX14.MAC and library QLX14.LIB for 14-bit parts.\nLIBRARY \"QLX14\"\n";
+    bas << "\n' Special function registers, defined by the assembler's device header; a 16-bit pair\n"
+           "' whose low byte comes first is also a WORD under the pair's name (TMR1 = TMR1H:TMR1L).\n";
+    std::set<std::string> seen;
+    for (const Register& r : d.registers) {
+        if (!seen.insert(r.name).second) continue;
+        const Register* low = d.FindRegister(r.name + "L");
+        const Register* high = d.FindRegister(r.name + "H");
+        bool word = low != nullptr && high != nullptr && low->address == r.address && high->address == r.address + 1;
+        bas << r.name << " VAR " << (word ? "WORD" : "BYTE") << " EXT\n";
+    }
+
+    // ---- NAME.INC
+    Text inc;
+    inc << "; " << d.name << ".INC" << firstLine.substr(d.name.size()) << "\n";
+    inc << "; Device settings of the PIC" << d.name << " for programs compiled with QLX: included by the generated\n"
+           "; assembler file before its DEFINE section; the library reads it.\n\n";
+    inc << "\tLIST\tp=" << d.name << ", r=dec\n\terrorlevel\t-302, -312\n\tINCLUDE\t\"" << d.headerFile << "\"\n\n";
+
+    inc << "; Memory\n";
+    inc.Equ("QLX_BANKS", std::to_string(d.bankCount), d.bankCount > 2 ? "RAM banks selected through RP0 and RP1"
+                                                                       : "RAM banks selected through RP0 (RP1 stays clear)");
+    inc.Equ("QLX_IRP", d.maxRam > 0xFF ? "1" : "0", "1: FSR reaches RAM above 0xFF only with IRP set");
+    const int pages = static_cast<int>(d.codePages.size());
+    inc.Equ("QLX_PAGES", std::to_string(pages), std::to_string(d.programSize) + " words of program memory in pages of " +
+                                                    std::to_string(d.pageSize));
+    inc.Equ("QLX_CODE_END", Hex(d.LastCodeAddress(), 4), "last program memory address the program may use");
+    inc.Equ("QLX_RAM_END", Hex(d.maxRam, 3), "highest RAM address (__MAXRAM)");
+    inc.Equ("QLX_SCRATCH", Hex(ram.scratch), ram.scratchShared ? "16 bytes of library work registers, seen from every bank"
+                                                               : "16 bytes of library work registers in bank 0 (no RAM is seen from every bank)");
+    inc.Equ("QLX_SCRATCH_SHARED", ram.scratchShared ? "1" : "0");
+    inc.Equ("QLX_STATE", Hex(ram.state), std::to_string(ram.stateSize) + " bytes in bank 0 kept for the commands of one statement");
+    inc.Equ("QLX_STATE_SIZE", std::to_string(ram.stateSize));
+    if (ram.sharedLo <= ram.sharedHi) {
+        inc.Equ("QLX_SHARED_LO", Hex(ram.sharedLo), "addresses (within a bank) seen from every bank");
+        inc.Equ("QLX_SHARED_HI", Hex(ram.sharedHi));
+    } else {
+        inc.Equ("QLX_SHARED_LO", "0x01", "no RAM is seen from every bank (an empty range)");
+        inc.Equ("QLX_SHARED_HI", "0x00");
+    }
+    const int eepromSize = d.eeprom ? d.eeprom->Size() : 0;
+    inc.Equ("QLX_EEPROM_SIZE", std::to_string(eepromSize));
+    inc << "\n; Data EEPROM. The compiler writes EEPROM_START from the EEPROM range of the .BAS file and scales\n"
+           "; its EEPROM and DATA locations by EEPROM_STEP: gpasm counts two locations per data EEPROM byte\n"
+           "; in the 0x2100 region of 14-bit parts, so location n of the data EEPROM is EEPROM_START + 2n.\n";
+    inc.Equ("EEPROM_STEP", "2");
+    const Register* eecon1 = d.FindRegister("EECON1");
+    inc.Equ("QLX_HAS_EEPROM", d.eeprom && d.Has("EEDATA") ? "1" : "0");
+    if (d.eeprom && d.Has("EEDATA")) {
+        written.features.push_back("eeprom");
+        inc.Equ("QLX_EE_BANK", std::to_string(d.BankOf(d.FindRegister("EEDATA")->address)), "bank of EEDATA and EEADR");
+        inc.Equ("QLX_EECON_BANK", std::to_string(d.BankOf(eecon1 != nullptr ? eecon1->address : 0)), "bank of EECON1 and EECON2");
+        inc.Equ("QLX_EE_EEPGD", eecon1 != nullptr && eecon1->HasBit("EEPGD") ? "1" : "0", "1: EECON1 has EEPGD, cleared for data");
+    }
+    const bool flash = eecon1 != nullptr && eecon1->HasBit("EEPGD") && d.Has("EEADRH") && d.Has("EEDATH");
+    inc.Equ("QLX_HAS_FLASHWRITE", flash ? "1" : "0", "program memory read and written through EECON1");
+    if (flash) written.features.push_back("flash");
+
+    // Pins: 0..7 are PORTB, 8..15 PORTC; without PORTC, 8..15 are PORTA; without PORTB, 0..7
+    // are GPIO (8-pin parts) or PORTA (14-pin parts) and 8..15 PORTC. The rule is written in
+    // lib/README.md.
+    std::string port0, port1;
+    if (d.Has("PORTB")) {
+        port0 = "PORTB";
+        port1 = d.Has("PORTC") ? "PORTC" : d.Has("PORTA") ? "PORTA" : "";
+    } else if (d.Has("GPIO")) {
+        port0 = "GPIO";
+    } else {
+        port0 = "PORTA";
+        port1 = d.Has("PORTC") ? "PORTC" : "";
+    }
+    if (!d.Has(port0)) throw ReadError("no port register");
+    auto trisOf = [&](const std::string& port) {
+        if (port == "GPIO") return std::string(d.Has("TRISIO") ? "TRISIO" : "TRISGPIO");
+        return "TRIS" + port.substr(4);
+    };
+    int mask0 = PinMask(d, port0, trisOf(port0));
+    int mask1 = port1.empty() ? 0 : PinMask(d, port1, trisOf(port1));
+    int portFirst = 0x7FFF, portLast = -1;
+    for (const Register& r : d.registers)
+        if ((r.name.size() == 5 && r.name.rfind("PORT", 0) == 0) || r.name == "GPIO")
+            portFirst = std::min(portFirst, r.address), portLast = std::max(portLast, r.address);
+    inc << "\n; Pin numbers 0..7 are " << port0 << ".0..7";
+    if (!port1.empty()) inc << " and 8..15 are " << port1 << ".0..7";
+    else inc << "; 8..15 name no pin";
+    inc << " (a mask tells which bits are pins).\n";
+    inc.Equ("QLX_PORT0", port0);
+    inc.Equ("QLX_PORT1", port1.empty() ? port0 : port1);
+    inc.Equ("QLX_PINS0", Hex(mask0));
+    inc.Equ("QLX_PINS1", Hex(mask1));
+    inc.Equ("QLX_PORT_FIRST", Hex(portFirst), "addresses of the port registers, for pin operands given as bits");
+    inc.Equ("QLX_PORT_LAST", Hex(portLast));
+
+    // Modules, from the header; their pins from the family row.
+    inc << "\n; Hardware the commands may need (pins: " << family.source << ").\n";
+    const bool uartRegs = d.Has("TXSTA") && d.Has("RCSTA") && d.Has("TXREG") && d.Has("RCREG") && d.Has("SPBRG");
+    std::optional<Pin> tx = ParsePin(d, column("uart_tx")), rx = ParsePin(d, column("uart_rx"));
+    const bool uart = uartRegs && tx && rx && tx->tris == rx->tris;
+    inc.Equ("QLX_HAS_UART", uart ? "1" : "0");
+    if (uart) {
+        written.features.push_back("uart");
+        inc.Equ("QLX_UART_TRIS", tx->tris, "the UART pins: TX an output, RX an input");
+        inc.Equ("QLX_UART_TX", std::to_string(tx->bit));
+        inc.Equ("QLX_UART_RX", std::to_string(rx->bit));
+        const Register* baud = d.FindRegister("BAUDCTL");
+        if (baud == nullptr) baud = d.FindRegister("BAUDCON");
+        bool brg16 = baud != nullptr && baud->HasBit("BRG16") && d.Has("SPBRGH");
+        inc.Equ("QLX_HAS_BRG16", brg16 ? "1" : "0", "16-bit baud rate generator (SPBRGH:SPBRG, BRG16)");
+        if (brg16) inc.Equ("QLX_BAUDCTL", baud->name);
+    }
+    std::optional<Pin> ccp1 = d.Has("CCP1CON") ? ParsePin(d, column("ccp1")) : std::nullopt;
+    std::optional<Pin> ccp2 = d.Has("CCP2CON") ? ParsePin(d, column("ccp2")) : std::nullopt;
+    const bool pwm = ccp1 && d.Has("PR2") && d.Has("T2CON") && d.Has("CCPR1L");
+    inc.Equ("QLX_HAS_CCP", pwm ? (ccp2 ? "2" : "1") : "0", "CCP modules HPWM drives");
+    if (pwm) {
+        written.features.push_back("ccp");
+        inc.Equ("QLX_CCP1_TRIS", ccp1->tris);
+        inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
+        if (ccp2) {
+            written.features.push_back("ccp2");
+            inc.Equ("QLX_CCP2_TRIS", ccp2->tris);
+            inc.Equ("QLX_CCP2_BIT", std::to_string(ccp2->bit));
+        }
+    }
+    const bool adcRegs = d.Has("ADCON0") && (d.Has("ADRESH") || d.Has("ADRES"));
+    const std::string analog = column("analog");
+    const bool adc = adcRegs && !analog.empty() && analog != "none";
+    inc.Equ("QLX_HAS_ADC", adc ? "1" : "0");
+    if (adc) written.features.push_back("adc");
+
+    // ---- Configuration word
+    inc << "\n; The configuration word";
+    if (d.config.size() > 1) inc << "s";
+    inc << ": the oscillator bits chosen by the library or CONFIG_OSC, then the DEFINE switches.\n";
+    const ConfigDirective* osc = OscillatorDirective(d);
+    auto oscMask = [&](const std::string& option) -> std::optional<int> {
+        if (osc == nullptr) return std::nullopt;
+        const ConfigOption* o = osc->Find(option);
+        if (o == nullptr) return std::nullopt;
+        return (0x3FFF & ~osc->Field()) | o->value;
+    };
+    std::optional<int> xt, hs;
+    std::string internal;
+    if (osc != nullptr) {
+        xt = oscMask("XT"), hs = oscMask("HS");
+        internal = InternalOption(*osc);
+    } else {
+        if (auto v = d.ConfigSymbol("_XT_OSC")) xt = *v;
+        if (auto v = d.ConfigSymbol("_HS_OSC")) hs = *v;
+    }
+    // Parts with a crystal oscillator run on XT up to 4 MHz and HS above; a part without one
+    // runs on its internal oscillator (its clock pins then free for I/O), or on what its
+    // configuration word defaults to.
+    std::string lowText, highText;
+    if (xt) lowText = Hex(*xt, 4);
+    if (hs) highText = Hex(*hs, 4);
+    if (!xt || !hs) {
+        std::optional<int> fallback = internal.empty() ? std::nullopt : oscMask(internal);
+        std::string text = fallback ? Hex(*fallback, 4) : "0x3FFF";
+        if (!xt) lowText = text;
+        if (!hs) highText = xt ? lowText : text;
+    }
+    inc.Equ("QLX_OSC_LOW", lowText, "oscillator bits up to OSC 4");
+    inc.Equ("QLX_OSC_HIGH", highText, "oscillator bits above OSC 4");
+    inc.Equ("QLX_OSC_INTERNAL", internal.empty() ? "0" : "1", "1: the part has an internal oscillator (" +
+                                                                 (internal.empty() ? std::string("none") : internal) + ")");
+    if (osc != nullptr) {
+        // CONFIG_OSC takes the part's own oscillator names (XT, INTOSCIO, ...) as well as the
+        // header's symbols (_XT_OSC, _FOSC_XT).
+        inc << "; The oscillator options by their names, for DEFINE CONFIG_OSC.\n";
+        for (const ConfigOption& o : osc->options) {
+            if (!IsIdentifier(o.name) || d.Has(o.name) || d.ConfigSymbol(o.name)) continue;
+            inc.Equ(o.name, Hex((0x3FFF & ~osc->Field()) | o.value, 4));
+        }
+    }
+    // Every directive and option of the part, for programs that set one themselves.
+    for (size_t w = 0; w < d.config.size(); ++w)
+        for (const ConfigDirective& cd : d.config[w].directives)
+            for (const ConfigOption& o : cd.options)
+                if (IsIdentifier(cd.name) && IsIdentifier(o.name))
+                    inc.Equ("QLX_CFG" + std::to_string(w + 1) + "_" + cd.name + "_" + o.name, Hex((0x3FFF & ~cd.Field()) | o.value, 4));
+    inc.Equ("QLX_CONFIG_WORDS", std::to_string(std::max<size_t>(d.config.size(), 1)));
+
+    inc << "QLX_CONFIG\tmacro\tOsc, Wdt, Pwrt, Lvp, Cp, Mclr, Bor\n";
+    const size_t words = std::max<size_t>(d.config.size(), 1);
+    inc << "\tlocal\t";
+    for (size_t w = 0; w < words; ++w) inc << (w ? ", " : "") << "cfg" << static_cast<int>(w + 1);
+    inc << "\ncfg1 = (Osc)\n";
+    for (size_t w = 1; w < words; ++w) inc << "cfg" << static_cast<int>(w + 1) << " = 0x3FFF\n";
+    for (const Switch& s : Switches()) {
+        std::optional<ConfigChoice> c = Choose(d, s);
+        if (!c) {
+            inc << "; " << s.param << " (" << s.what << "): the part has no such option\n";
+            continue;
+        }
+        written.features.push_back("cfg-" + Lower(s.param));
+        std::string var = "cfg" + std::to_string(c->word + 1);
+        inc << "\tif " << (s.whenSet ? "" : "!") << "(" << s.param << ")\n" << var << " = " << var << " & " << Hex(c->mask, 4)
+            << "\t\t; " << s.what << "\n\tendif\n";
+    }
+    if (d.config.size() > 1) {
+        for (size_t w = 0; w < d.config.size(); ++w)
+            inc << "\t__CONFIG\t" << Hex(d.config[w].address, 4) << ", cfg" << static_cast<int>(w + 1) << "\n";
+    } else {
+        inc << "\t__CONFIG\tcfg1\n";
+    }
+    inc << "\tendm\n";
+
+    // ---- Start-up: every comparator off and every analog pin digital.
+    std::vector<std::pair<std::string, int>> init;
+    for (const Register& r : d.registers) {
+        const std::string& n = r.name;
+        if (n == "CMCON" || n == "CMCON0") init.emplace_back(n, 0x07);  // CM2:CM0 = 111, comparators off
+        else if (n.size() == 7 && n.rfind("CM", 0) == 0 && n.substr(3) == "CON0" && std::isdigit(static_cast<unsigned char>(n[2])))
+            init.emplace_back(n, 0x00);  // CxON clear
+        else if (n == "ANSEL" || n == "ANSELH" || (n.size() == 6 && n.rfind("ANSEL", 0) == 0))
+            init.emplace_back(n, 0x00);
+    }
+    const Register* adcon1 = d.FindRegister("ADCON1");
+    if (adcon1 != nullptr && adcon1->HasBit("PCFG0")) {
+        const std::string digital = column("adcon1_digital");
+        if (digital.empty()) throw ReadError("ADCON1 has PCFG bits but the family row gives no adcon1_digital");
+        init.emplace_back("ADCON1", ParseNumber(digital));
+    }
+    inc << "\n; Start-up: comparators off and every analog pin digital.\n";
+    inc << "QLX_DEVICE_INIT\tmacro\n";
+    if (init.empty()) inc << "; the part has no analog inputs or comparators\n";
+    int bank = 0;
+    for (const auto& [reg, value] : init) {
+        int want = d.BankOf(d.FindRegister(reg)->address);
+        if (want != bank) {
+            if ((want & 1) != (bank & 1)) inc << "\t" << ((want & 1) ? "bsf" : "bcf") << "\tSTATUS, RP0\n";
+            if ((want & 2) != (bank & 2)) inc << "\t" << ((want & 2) ? "bsf" : "bcf") << "\tSTATUS, RP1\n";
+            bank = want;
+        }
+        if (value == 0) inc << "\tclrf\t" << reg << "\n";
+        else inc << "\tmovlw\t" << Hex(value) << "\n\tmovwf\t" << reg << "\n";
+    }
+    if (bank & 1) inc << "\tbcf\tSTATUS, RP0\n";
+    if (bank & 2) inc << "\tbcf\tSTATUS, RP1\n";
+    inc << "\tendm\n";
+
+    // ---- Refusals
+    inc << "\n; Commands the part lacks the hardware for stop the assembly with these messages.\n";
+    const std::string the = ": the " + d.name + " ";
+    Refusal(inc, "ADCIN", "ADCIN" + the + (adcRegs ? "has an analog-to-digital converter whose pins QLX does not know"
+                                                   : "has no analog-to-digital converter"));
+    const std::string noCcp = d.Has("CCP1CON") ? "has a CCP module whose pin QLX does not know" : "has no CCP module";
+    Refusal(inc, "HPWM", "HPWM" + the + noCcp);
+    Refusal(inc, "HPWM2", "HPWM channel 2" + the + (pwm ? "has only CCP1" : noCcp));
+    const std::string noUart = uartRegs ? "has a UART whose pins QLX does not know" : "has no UART";
+    for (const char* c : {"HSERIN", "HSEROUT"}) Refusal(inc, c, c + the + noUart);
+    for (const char* c : {"HSERIN2", "HSEROUT2"}) Refusal(inc, c, c + the + (uart ? "has no second UART" : noUart));
+    for (const char* c : {"READ", "WRITE"}) Refusal(inc, c, c + the + "has no data EEPROM");
+    for (const char* c : {"READCODE", "WRITECODE", "ERASECODE", "PEEKCODE", "POKECODE"})
+        Refusal(inc, c, c + the + "cannot read or write its program memory");
+    for (const char* c : {"USBINIT", "USBIN", "USBOUT", "USBSERVICE"}) Refusal(inc, c, c + the + "has no USB module");
+    Refusal(inc, "DTMFOUT", "DTMFOUT: the statement RAM of the library is too small on this device (" + d.name + ")");
+
+    WriteFile(context.outputDir, d.name + ".BAS", bas.str());
+    WriteFile(context.outputDir, d.name + ".INC", inc.str());
+    return written;
+}
+
+}  // namespace gendev
