@@ -61,6 +61,7 @@ void GenTree(TreeNode* node) {
         return;
     case ST_IF: SetBuildPosition(node); GenIf(node); return;
     case ST_ELSE: GenElse(node); return;
+    case ST_ELSEIF: SetBuildPosition(node); GenElseIf(node); return;
     case ST_ENDIF: GenEndif(node); return;
     case ST_WHILE: SetBuildPosition(node); GenWhile(node); return;
     case ST_WEND: GenWend(node); return;

@@ -25,6 +25,7 @@ struct ControlEntry {
     int nLine = 0;
     std::string pszFile;
     TreeNode* pNode = nullptr;  // FOR: the increment assignment; SELECT CASE: the subject
+    bool bArmsJumpToEnd = false;  // IF: an ELSEIF arm has jumped to nLabelB, the block's end
 };
 
 int s_labelCounter = 0;
@@ -230,11 +231,28 @@ int GenElse(TreeNode* node) {
     return 0;
 }
 
+// ELSEIF c is ELSE followed by IF c whose ENDIF is the block's own: the arm before it jumps
+// to the one end label, its false target moves to the new arm's test, and nothing more is
+// opened, so any number of arms closes with one ENDIF.
+int GenElseIf(TreeNode* node) {
+    if (s_stack.empty()) return LineError(node, "ELSEIF without a matching IF..THEN.");
+    if (!TopIs(ST_IF)) return g_writer.Error("ELSEIF: Mismatched block nesting.");
+    ControlEntry& entry = s_stack.back();
+    WriteJump(entry.nLabelB);
+    WriteLabelDefinition(entry.nLabelA);
+    entry.nLabelA = NewLabel();
+    entry.bArmsJumpToEnd = true;
+    FalseJump(ConditionOf(node), entry.nLabelA);
+    return 0;
+}
+
 int GenEndif(TreeNode* node) {
     if (s_stack.empty()) return LineError(node, "ENDIF without a matching IF..THEN.");
     if (!TopIs(ST_IF) && !TopIs(ST_ELSE)) return g_writer.Error("ENDIF: Mismatched block nesting.");
     ControlEntry entry = Pop();
-    WriteLabelDefinition(entry.nKind == ST_IF ? entry.nLabelA : entry.nLabelB);
+    // Without an ELSE the last arm's false target is the end as well.
+    if (entry.nKind == ST_IF && entry.bArmsJumpToEnd) WriteLabelDefinition(entry.nLabelA);
+    WriteLabelDefinition(entry.nKind == ST_IF && !entry.bArmsJumpToEnd ? entry.nLabelA : entry.nLabelB);
     return 0;
 }
 

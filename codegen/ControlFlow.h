@@ -39,6 +39,7 @@ int ControlStackDepth();
 // The block statement handlers of the code walk; each returns 0, or -1 after an error.
 int GenIf(TreeNode* node);
 int GenElse(TreeNode* node);
+int GenElseIf(TreeNode* node);
 int GenEndif(TreeNode* node);
 int GenWhile(TreeNode* node);
 int GenWend(TreeNode* node);

@@ -74,6 +74,7 @@ constexpr int ST_ASSIGN = 61;     // pnLeft target, pnRight value
 constexpr int ST_IF = 364;        // pnLeft condition, pnRight label leaf for IF ... THEN label
 constexpr int ST_ELSE = 366;
 constexpr int ST_ENDIF = 367;
+constexpr int ST_ELSEIF = 566;   // pnLeft condition (as of ST_IF): closes one arm, opens the next
 constexpr int ST_WHILE = 368;     // pnLeft condition
 constexpr int ST_WEND = 369;
 constexpr int ST_REPEAT = 370;

@@ -118,6 +118,7 @@ int TypeTree(TreeNode* node, int direct) {
         return 0;
     case ST_WHILE:
     case ST_UNTIL:
+    case ST_ELSEIF:
         TypeTree(node->pnLeft, IsSimpleExpression(node->pnLeft) ? 1 : 0);
         return 0;
     case ST_FOR:

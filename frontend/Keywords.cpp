@@ -41,7 +41,7 @@ constexpr Word kReservedWords[] = {
     {"VAR", TK_VAR},         {"WEND", TK_WEND},       {"WHILE", TK_WHILE},
     {"WORD", TK_WORD},       {"XOR", TK_XOR},         {"XORNOT", TK_XORNOT},
     {"SELECT", TK_SELECT},   {"CASE", TK_CASE},       {"IS", TK_IS},
-    {"REPEAT", TK_REPEAT},   {"UNTIL", TK_UNTIL},
+    {"REPEAT", TK_REPEAT},   {"UNTIL", TK_UNTIL},     {"ELSEIF", TK_ELSEIF},
 };
 
 // Several words share the token of an operator character sequence (EQ and ==, LT and <);

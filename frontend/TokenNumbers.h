@@ -48,6 +48,7 @@ constexpr int TK_DEFINE = 496;
 constexpr int TK_DISABLE = 485;
 constexpr int TK_EEPROM = 384;
 constexpr int TK_ELSE = 366;
+constexpr int TK_ELSEIF = 566;  // a later word beside the original table: ELSE and IF in one
 constexpr int TK_ENABLE = 484;
 constexpr int TK_ENDASM = 493;
 constexpr int TK_ENDIF = 367;

@@ -50,6 +50,8 @@ TreeNode* Assignment(TreeNode* target, TreeNode* value);
 TreeNode* ConstantAssignment(const SourceScanner& scanner);
 TreeNode* IfThen(TreeNode* condition, TreeNode* commands);
 TreeNode* IfWithoutThen(const SourceScanner& scanner);
+TreeNode* ElseIf(TreeNode* condition);
+TreeNode* ElseIfWithoutThen(const SourceScanner& scanner);
 TreeNode* IfThenLabel(TreeNode* condition, TreeNode* label);
 TreeNode* NextStatement(TreeNode* variable);
 TreeNode* SelectCase(TreeNode* subject);

@@ -132,6 +132,17 @@ TreeNode* IfWithoutThen(const SourceScanner& scanner) {
     return InPass2() ? BuildCondition(ST_IF, MakeNumber(0)) : nullptr;
 }
 
+TreeNode* ElseIf(TreeNode* condition) {
+    if (!InPass2()) return nullptr;
+    return BuildCondition(ST_ELSEIF, condition);
+}
+
+TreeNode* ElseIfWithoutThen(const SourceScanner& scanner) {
+    StatementError(scanner, "Bad expression or missing THEN.");
+    // The arm stays, so that the block's ELSE and ENDIF still pair.
+    return InPass2() ? BuildCondition(ST_ELSEIF, MakeNumber(0)) : nullptr;
+}
+
 TreeNode* IfThenLabel(TreeNode* condition, TreeNode* label) {
     if (!InPass2()) return nullptr;
     TreeNode* node = NewNode(ST_IF);

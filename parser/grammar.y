@@ -132,6 +132,9 @@ using namespace qlx::parser;
 /* I/O words that are parsed and then rejected. */
 %token AUXIO 558 GET 559 PUT 560 POLLIN 561 POLLOUT 562 POLLMODE 563 POLLRUN 564 POLLWAIT 565
 
+/* Later statement words beside the original table. */
+%token ELSEIF 566
+
 
 /* Precedences, loosest first. The binary operators of expressions take seven levels, all
    left-associative; the constant expressions use the same tokens in the same relative order
@@ -242,6 +245,8 @@ statement
     | endif_stmt                                        /* 464 */
         { $$.node = ExecutableStatement(scanner, $1.node); }
     | else_stmt                                         /* 465 */
+        { $$.node = ExecutableStatement(scanner, $1.node); }
+    | elseif_stmt                                       /* later form */
         { $$.node = ExecutableStatement(scanner, $1.node); }
     | if_stmt                                           /* 466 */
         { $$.node = ExecutableStatement(scanner, $1.node); }
@@ -359,6 +364,14 @@ then_cmds
 
 else_stmt
     : ELSE                                              /* 390 */ { $$.node = PlainNode(ST_ELSE); }
+    ;
+
+/* ELSEIF c THEN closes the arm before it and opens one more arm of the same IF block. */
+elseif_stmt
+    : ELSEIF arg THEN                                   /* later form */
+        { $$.node = ElseIf($2.node); }
+    | ELSEIF arg                                        /* later form */
+        { $$.node = ElseIfWithoutThen(scanner); }
     ;
 
 endif_stmt

@@ -160,6 +160,8 @@ TEST_F(ControlFlow, NestingMessages) {
     const NestingCase cases[] = {
         {"ELSE alone", 0, ST_ELSE, "\nT.BAS\tERROR Line 3: ELSE without a matching IF..THEN."},
         {"ELSE in WHILE", ST_WHILE, ST_ELSE, "\nERROR: ELSE: Mismatched block nesting."},
+        {"ELSEIF alone", 0, ST_ELSEIF, "\nT.BAS\tERROR Line 3: ELSEIF without a matching IF..THEN."},
+        {"ELSEIF in WHILE", ST_WHILE, ST_ELSEIF, "\nERROR: ELSEIF: Mismatched block nesting."},
         {"ENDIF alone", 0, ST_ENDIF, "\nT.BAS\tERROR Line 3: ENDIF without a matching IF..THEN."},
         {"ENDIF in WHILE", ST_WHILE, ST_ENDIF, "\nERROR: ENDIF: Mismatched block nesting."},
         {"WEND alone", 0, ST_WEND, "\nT.BAS\tERROR Line 3: WEND without a matching WHILE."},
@@ -190,6 +192,7 @@ TEST_F(ControlFlow, NestingMessages) {
         if (c.closer == ST_NEXT && c.opener == ST_FOR) closer->pnLeft = V("J");
         if (c.closer == ST_UNTIL) closer->pnLeft = V("FLAG");
         if (c.closer == ST_CASE) closer->pnLeft = N(1);
+        if (c.closer == ST_ELSEIF) closer->pnLeft = V("FLAG");
         Generate(opener ? Program({opener, closer}) : closer);
         EXPECT_EQ(Messages(), c.message);
         EXPECT_EQ(g_writer.ErrorCount(), 1);

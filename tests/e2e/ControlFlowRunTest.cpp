@@ -177,5 +177,55 @@ TEST(ControlFlowRun, BitCountersRunThroughZeroAndOne) {
     }
 }
 
+// IF ... ELSEIF ... ELSE ... ENDIF with several arms, nested, and without an ELSE: for each
+// value exactly one arm runs, the first whose condition holds, and each arm records itself.
+const char* kElseIfProgram = R"(I VAR BYTE
+J VAR BYTE
+ARM VAR BYTE[6]
+INNER VAR BYTE BANK1
+NOELSE VAR BYTE
+FOR I = 0 TO 5
+    IF I = 0 THEN
+        ARM[I] = 10
+    ELSEIF I = 1 THEN
+        ARM[I] = 11
+    elseif I < 4 THEN
+        ARM[I] = 12
+        FOR J = 1 TO 2
+            IF J = 1 THEN
+                INNER = INNER + 1
+            ELSEIF J = 2 THEN
+                INNER = INNER + 10
+            ENDIF
+        NEXT J
+    ElseIf I = 4 THEN
+        ARM[I] = 14
+    ELSE
+        ARM[I] = 15
+    ENDIF
+    IF I = 9 THEN
+        NOELSE = 99
+    ELSEIF I >= 5 THEN
+        NOELSE = NOELSE + 1
+    ENDIF
+NEXT I
+done:
+END
+)";
+
+TEST(ControlFlowRun, ElseIfTakesTheFirstArmWhoseConditionHolds) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "elseif", kElseIfProgram);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    const int arms = b.At("_ARM").address;
+    const unsigned expected[6] = {10, 11, 12, 12, 14, 15};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ValueOf(ram, {arms + i, -1}, 'B'), expected[i]) << "arm for " << i;
+    EXPECT_EQ(ValueOf(ram, b.At("_INNER"), 'B'), 22u) << "the nested block runs both of its arms twice";
+    EXPECT_EQ(ValueOf(ram, b.At("_NOELSE"), 'B'), 1u) << "without ELSE no arm runs when none holds";
+}
+
 }  // namespace
 }  // namespace qlx::e2e
