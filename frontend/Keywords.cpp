@@ -41,7 +41,13 @@ constexpr Word kReservedWords[] = {
     {"VAR", TK_VAR},         {"WEND", TK_WEND},       {"WHILE", TK_WHILE},
     {"WORD", TK_WORD},       {"XOR", TK_XOR},         {"XORNOT", TK_XORNOT},
     {"SELECT", TK_SELECT},   {"CASE", TK_CASE},       {"IS", TK_IS},
-    {"REPEAT", TK_REPEAT},   {"UNTIL", TK_UNTIL},     {"ELSEIF", TK_ELSEIF},
+    {"REPEAT", TK_REPEAT},   {"UNTIL", TK_UNTIL},
+};
+
+// Statement words added later, loaded after all the others so that the original tables keep
+// their order.
+constexpr Word kLaterWords[] = {
+    {"ELSEIF", TK_ELSEIF},
 };
 
 // Several words share the token of an operator character sequence (EQ and ==, LT and <);
@@ -234,6 +240,7 @@ bool LoadAll() {
     for (const std::string& w : BuildNumberFormats()) {
         if (g_symbols.FindOrInsert(w, TK_NUMFMT) == nullptr) return false;
     }
+    if (!LoadWords(g_symbols, kLaterWords)) return false;
     return LoadWords(g_commands, kInternalCommands) && LoadWords(g_commands, kInternalIoItems);
 }
 

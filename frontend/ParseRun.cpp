@@ -59,7 +59,10 @@ int runParse(CompileContext& ctx) {
     SourceScanner scanner(256);
     scanner.inputFile = ctx.pSource;
     scanner.outputFile = ctx.pOutput;
+    scanner.fileName = ctx.pszSource;
     if (ctx.bFirstLine) {
+        // A run with the processor line is a pass over the whole program.
+        StartConditionalNames(ctx.pszProcessor);
         scanner.setPrefix(ctx.pszFirstLine);
         ctx.bFirstLine = false;
     }

@@ -131,24 +131,55 @@ int SourceScanner::readChar() {
         line = 0;
         return static_cast<unsigned char>(prefix[static_cast<size_t>(prefixPosition++)]);
     }
-    int c = inputFile ? std::fgetc(inputFile) : EOF;
-    if (c == '\r') {
-        int next = std::fgetc(inputFile);
-        if (next == '\n') {
-            std::ungetc(next, inputFile);
-            return '\r';
+    if (pendingPosition_ >= pending_.size() && !ReadFileLine()) return -1;
+    return static_cast<unsigned char>(pending_[pendingPosition_++]);
+}
+
+bool SourceScanner::ReadFileLine() {
+    pending_.clear();
+    pendingPosition_ = 0;
+    if (fileEnded_) return false;
+    // A carriage return before a line feed stays (the lexer treats it as white space); a lone
+    // one ends the line; the end of the file ends the last line, once.
+    std::string text;
+    bool ended = false;
+    for (;;) {
+        int c = inputFile ? std::fgetc(inputFile) : EOF;
+        if (c == EOF) {
+            fileEnded_ = true;
+            if (!text.empty() || !endNewlineGiven) {
+                endNewlineGiven = true;
+                ended = true;
+            }
+            break;
         }
-        if (next != EOF) std::ungetc(next, inputFile);
-        return '\n';
-    }
-    if (c == EOF) {
-        if (!endNewlineGiven) {
-            endNewlineGiven = true;
-            return '\n';
+        if (c == '\r') {
+            int next = std::fgetc(inputFile);
+            if (next == '\n') {
+                text.push_back('\r');
+                ended = true;
+                break;
+            }
+            if (next != EOF) std::ungetc(next, inputFile);
+            ended = true;
+            break;
         }
-        return -1;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        text.push_back(static_cast<char>(c));
     }
-    return c;
+    if (!ended) return false;
+    ++fileLine_;
+    std::string body = text;
+    const bool carriageReturn = !body.empty() && body.back() == '\r';
+    if (carriageReturn) body.pop_back();
+    std::string kept = conditionals_.Filter(body, fileLine_, fileName.empty() ? g_ctx.pszSource : fileName);
+    if (kept == body && carriageReturn) kept.push_back('\r');
+    pending_ = kept + "\n";
+    if (fileEnded_) conditionals_.AtEnd(fileName.empty() ? g_ctx.pszSource : fileName);
+    return true;
 }
 
 void SourceScanner::reportError(const char*, ...) {}

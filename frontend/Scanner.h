@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics/AsmWriter.h"
+#include "frontend/Conditionals.h"
 
 namespace qlx {
 
@@ -60,7 +61,8 @@ public:
 };
 
 // The scanner of a parse run: delivers an optional prefix line (counted as line 0), then the
-// file with CR/LF folding and one extra newline at the end. Its error reports are silent.
+// file with CR/LF folding and one extra newline at the end, line by line through the file's
+// conditional-compilation state. Its error reports are silent.
 class SourceScanner : public Scanner {
 public:
     explicit SourceScanner(int capacity = 256) : Scanner(capacity) {}
@@ -78,6 +80,18 @@ public:
     bool hasPrefix = false;
     bool endNewlineGiven = false;
     int prefixPosition = 0;
+    std::string fileName;  // for the messages of the conditional lines
+
+private:
+    // Reads the next physical line as the file delivers it (line end folded to '\n'); false at
+    // the end of the file.
+    bool ReadFileLine();
+
+    ConditionalLines conditionals_;
+    std::string pending_;  // the rest of the current line, handed out one character at a time
+    size_t pendingPosition_ = 0;
+    int fileLine_ = 0;     // physical lines of the file read so far
+    bool fileEnded_ = false;
 };
 
 // `[` must be closed by `]` and `(` by `)`; otherwise an error at file and line and -1.

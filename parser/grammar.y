@@ -246,7 +246,7 @@ statement
         { $$.node = ExecutableStatement(scanner, $1.node); }
     | else_stmt                                         /* 465 */
         { $$.node = ExecutableStatement(scanner, $1.node); }
-    | elseif_stmt                                       /* later form */
+    | elseif_stmt                                       /* 601 */
         { $$.node = ExecutableStatement(scanner, $1.node); }
     | if_stmt                                           /* 466 */
         { $$.node = ExecutableStatement(scanner, $1.node); }
@@ -368,9 +368,9 @@ else_stmt
 
 /* ELSEIF c THEN closes the arm before it and opens one more arm of the same IF block. */
 elseif_stmt
-    : ELSEIF arg THEN                                   /* later form */
+    : ELSEIF arg THEN                                   /* 602 */
         { $$.node = ElseIf($2.node); }
-    | ELSEIF arg                                        /* later form */
+    | ELSEIF arg                                        /* 603 */
         { $$.node = ElseIfWithoutThen(scanner); }
     ;
 

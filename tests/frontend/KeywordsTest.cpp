@@ -42,8 +42,9 @@ TEST_F(KeywordsTest, TableSizes) {
     EXPECT_EQ(Names(g_symbols, TK_NUMFMT).size(), static_cast<size_t>(kNumberFormatCount));
     EXPECT_EQ(Names(g_symbols, TK_BANK).size(), 17u);
     // 68 reserved words (17 of them bank words), 21 function words, 58 commands, 21 formatted
-    // I/O words, 8 unsupported words, 108 modifiers and 116 number formats.
-    EXPECT_EQ(g_symbols.Size(), 68u + 21u + 58u + 21u + 8u + 108u + 116u);
+    // I/O words, 8 unsupported words, 108 modifiers and 116 number formats; then 1 later
+    // statement word (ELSEIF).
+    EXPECT_EQ(g_symbols.Size(), 68u + 21u + 58u + 21u + 8u + 108u + 116u + 1u);
     // 42 internal command names (I2CCOUNT once, though listed twice) and 65 I/O item names.
     EXPECT_EQ(g_commands.Size(), 42u + 65u);
 }
@@ -120,11 +121,12 @@ TEST_F(KeywordsTest, LoadingOrder) {
     const std::vector<std::string> all = Names(g_symbols);
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front(), "AND");
-    EXPECT_EQ(all.back(), "ISBIN16");
+    EXPECT_EQ(all.back(), "ELSEIF");
     // Each group follows the one before it directly.
     const std::pair<const char*, const char*> seams[] = {
         {"UNTIL", "ABS"}, {"AOUT", "ADCIN"}, {"XOUT", "DEBUG"}, {"WAITSTRN", "AUXIO"},
         {"POLLWAIT", ".0"}, {".HIGHBYTE", "DEC"}, {"BANK15", "BANKA"}, {"BANKA", "BIT"},
+        {"ISBIN16", "ELSEIF"},
     };
     for (const auto& [before, after] : seams)
         EXPECT_EQ(IndexOf(all, before) + 1, IndexOf(all, after)) << before << " " << after;

@@ -52,12 +52,13 @@ TEST(GrammarTokens, NumbersEqualTheLexerTokenNumbers) {
     QLX_SAME(SHIFTR); QLX_SAME(MIN); QLX_SAME(MAX); QLX_SAME(DIG); QLX_SAME(REV); QLX_SAME(LT);
     QLX_SAME(GT); QLX_SAME(ANDNOT); QLX_SAME(ORNOT); QLX_SAME(XORNOT); QLX_SAME(AUXIO);
     QLX_SAME(GET); QLX_SAME(PUT); QLX_SAME(POLLIN); QLX_SAME(POLLOUT); QLX_SAME(POLLMODE);
-    QLX_SAME(POLLRUN); QLX_SAME(POLLWAIT);
+    QLX_SAME(POLLRUN); QLX_SAME(POLLWAIT); QLX_SAME(ELSEIF);
 #undef QLX_SAME
     EXPECT_EQ(static_cast<int>(TOK_YYerror), TK_ERROR);
     EXPECT_EQ(static_cast<int>(TOK_YYEOF), TK_END_OF_INPUT);
     // The engine's own code for an unknown token must not take a number the lexer can return.
     EXPECT_GT(static_cast<int>(TOK_YYUNDEF), TK_POLLWAIT);
+    EXPECT_GT(static_cast<int>(TOK_YYUNDEF), TK_ELSEIF);
 }
 
 TEST(GrammarProductions, EveryNumberedProductionOnceInSourceOrder) {
@@ -66,9 +67,11 @@ TEST(GrammarProductions, EveryNumberedProductionOnceInSourceOrder) {
     ASSERT_EQ(static_cast<int>(numbers.size()), parser::ProductionCount());
     const std::set<int> unique(numbers.begin(), numbers.end());
     EXPECT_EQ(unique.size(), numbers.size());
-    // Productions 3 to 496; 58, 124, 125, 446, 447, 493 and 496 do not exist.
+    // Productions 3 to 496; 58, 124, 125, 446, 447, 493 and 496 do not exist. The later
+    // statement forms are numbered from 601 (ELSEIF: 601 to 603).
     std::set<int> expected;
     for (int n = 3; n <= 496; ++n) expected.insert(n);
+    for (int n = 601; n <= 603; ++n) expected.insert(n);
     for (int n : {58, 124, 125, 446, 447, 493, 496}) expected.erase(n);
     EXPECT_EQ(unique, expected);
 }
