@@ -8,6 +8,7 @@
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
 #include "driver/Platform.h"
+#include "memory/ConfigurationLines.h"
 #include "memory/DefineOutput.h"
 #include "memory/EepromOutput.h"
 #include "memory/EepromTable.h"
@@ -43,6 +44,7 @@ int CodeGen(TreeNode* root) {
 
     int temporaries = TypeProgram(root);
     WriteDefineSection();
+    WriteConfigurationSettings();
 
     allocator.SetTemporaries(temporaries);
     allocator.CopyBankRanges(g_bankRanges);

@@ -7,6 +7,7 @@
 #include "driver/CompileContext.h"
 #include "driver/Platform.h"
 #include "frontend/ParseRun.h"
+#include "memory/ConfigurationLines.h"
 #include "parser/ActionSupport.h"
 #include "parser/Actions.h"
 #include "symbols/Declarations.h"
@@ -38,6 +39,7 @@ TreeNode* AsmStatement(SourceScanner& scanner) {
     const int line = scanner.line;
     std::string text;
     scanner.readBlockUntilWord("ENDASM", text, 8192);
+    NoteAssemblerText(text);
     if (!InPass2()) return nullptr;
     MarkAsmStart(line);
     return MakeAsmBlock(text);
@@ -52,6 +54,11 @@ TreeNode* EndAsmAlone(const SourceScanner& scanner) {
 TreeNode* AtLine(SourceScanner& scanner) {
     std::string text;
     scanner.readUntilChar("'\n", text, 1024);
+    if (IsDeviceLine(text)) {
+        const std::string kept = DeviceLine(SiteOf(scanner), text);
+        return InPass2() ? MakeAsmBlock(kept) : nullptr;
+    }
+    NoteAssemblerText(text);
     return InPass2() ? MakeAsmBlock(text) : nullptr;
 }
 
