@@ -13,6 +13,7 @@ const std::vector<IsaClass>& IsaClasses() {
     static const std::vector<IsaClass> kClasses = {
         // class    gpasm -l   family table           writer
         {"PIC14", "14", "families_pic14.tsv", WritePic14},
+        {"PIC14E", "14e", "families_pic14e.tsv", WritePic14e},
     };
     return kClasses;
 }

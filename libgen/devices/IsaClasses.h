@@ -45,6 +45,9 @@ const std::vector<IsaClass>& IsaClasses();
 WrittenPart WritePic14(const Device& device, const Family& family, const FamilyTable& families,
                        const WriterContext& context);
 
+WrittenPart WritePic14e(const Device& device, const Family& family, const FamilyTable& families,
+                        const WriterContext& context);
+
 // Writes `text` to dir/name through a temporary file, so that a build stopped half way leaves
 // no cut-off file. Throws ReadError when it cannot.
 void WriteFile(const std::string& dir, const std::string& name, const std::string& text);

@@ -150,7 +150,7 @@ class ArithmeticRun : public ::testing::TestWithParam<Param> {};
 TEST_P(ArithmeticRun, ResultsInRamMatchTheLibraryArithmetic) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const auto& [device, v] = GetParam();
-    const int banks = device == "16F877A" ? 4 : 3;
+    const int banks = RamBanks(device, 4);
     test::TempDir dir;
     const Build b = Compile(dir, "arith", Program(v, banks), device);
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
@@ -183,7 +183,7 @@ TEST_P(ArithmeticRun, ResultsInRamMatchTheLibraryArithmetic) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ArithmeticRun,
-    ::testing::Combine(::testing::Values("16F628A", "16F877A"),
+    ::testing::Combine(::testing::Values("16F628A", "16F877A", "16F1825", "16F1788"),
                        ::testing::Values(Inputs{1234, 567, 200, 7, 1, 0},      // ordinary values
                                          Inputs{0xFFF0, 0, 0, 17, 0, 1},       // / 0, // 0, long shifts
                                          Inputs{0x8001, 0x8001, 255, 1, 1, 1}  // equal operands, bit 15 set

@@ -42,10 +42,16 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST(DebugFileRun, RewrittenCodLeadsGpsimThroughTheBasicLines) {
+// The device, and the port bit the LED takes there (the 14-pin enhanced parts have no PORTB).
+using DebugParam = std::pair<std::string, std::string>;
+class DebugFileRun : public ::testing::TestWithParam<DebugParam> {};
+
+TEST_P(DebugFileRun, RewrittenCodLeadsGpsimThroughTheBasicLines) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     if (std::system("command -v gpvc >/dev/null 2>&1") != 0) GTEST_SKIP() << "gpvc not installed";
-    const std::string source = test::ReadFile(std::string(QLX_SOURCE_DIR) + "/examples/blink.bas");
+    const auto& [device, led] = GetParam();
+    std::string source = test::ReadFile(std::string(QLX_SOURCE_DIR) + "/examples/blink.bas");
+    source.replace(source.find("LED VAR PORTB.0"), 15, "LED VAR " + led);
     const std::vector<std::string> lines = Lines(source);
     // The statements of the example, by their 1-based line numbers.
     std::map<int, std::string> statements;
@@ -56,7 +62,7 @@ TEST(DebugFileRun, RewrittenCodLeadsGpsimThroughTheBasicLines) {
     const int highLine = statements.begin()->first;
 
     test::TempDir dir;
-    const Build b = Compile(dir, "blink", source, "16F628A", {"-z"});
+    const Build b = Compile(dir, "blink", source, device, {"-z"});
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
 
     const test::ProcessResult listed = test::RunIn(dir.path(), "gpvc", {"blink.COD"});
@@ -82,9 +88,20 @@ TEST(DebugFileRun, RewrittenCodLeadsGpsimThroughTheBasicLines) {
     // one step later it executes the HIGH statement.
     const std::string output = Simulate(b, "break e _loop\nbreak c 3000000\nrun\nrun\nstep\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
-    EXPECT_NE(output.find(std::to_string(gotoLine) + ": " + statements[gotoLine]), std::string::npos) << output;
+    // On a part with several code pages the GOTO's last instruction is the goto after its page
+    // select, which is no step point, so only one-page parts show the GOTO at the break.
+    const bool onePage = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + device + ".INC").find("QLX_PAGES\tEQU\t1\t") !=
+                         std::string::npos;
+    if (onePage) {
+        EXPECT_NE(output.find(std::to_string(gotoLine) + ": " + statements[gotoLine]), std::string::npos) << output;
+    }
     EXPECT_NE(output.find(std::to_string(highLine) + ": " + statements[highLine]), std::string::npos) << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, DebugFileRun,
+                         ::testing::Values(DebugParam{"16F628A", "PORTB.0"}, DebugParam{"16F1825", "PORTA.0"},
+                                           DebugParam{"12F1822", "PORTA.0"}),
+                         [](const auto& info) { return info.param.first; });
 
 }  // namespace
 }  // namespace qlx::e2e

@@ -92,6 +92,33 @@ Build Compile(const test::TempDir& dir, const std::string& name, const std::stri
     return b;
 }
 
+int RamBanks(const std::string& device, int limit) {
+    const std::string text = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + device + ".BAS");
+    static const std::regex bankLine(R"(^BANK(\d+)\s)");
+    int banks = 0;
+    std::istringstream in(text);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, bankLine)) banks = std::max(banks, std::stoi(m[1]) + 1);
+    return std::min(banks, limit);
+}
+
+std::vector<std::string> PartsOfClass(const std::string& isa) {
+    std::vector<std::string> parts;
+    std::istringstream in(test::ReadFile(std::string(QLX_BUILD_DIR) + "/devices.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, cls;
+        std::getline(fields, name, '\t');
+        std::getline(fields, cls, '\t');
+        if (cls == isa) parts.push_back(name);
+    }
+    return parts;
+}
+
 std::string SimProcessor(const std::string& device) {
     const std::string lower = Lower(device);
     return lower == "16f84a" ? "p16f84" : "p" + lower;

@@ -41,6 +41,13 @@ struct Build {
 Build Compile(const test::TempDir& dir, const std::string& name, const std::string& source,
               const std::string& device = "16F628A", const std::vector<std::string>& options = {});
 
+// The number of RAM banks the device's processor file declares (BANK0, BANK1, ... in NAME.BAS
+// beside qlx); at most `limit`, 0 when the file is missing.
+int RamBanks(const std::string& device, int limit = 16);
+
+// The parts of one class (gpasm's "PIC14E", ...) that devices.tsv beside qlx lists, in its order.
+std::vector<std::string> PartsOfClass(const std::string& isa);
+
 // gpsim's name of a device (the 16F84A is p16f84 there).
 std::string SimProcessor(const std::string& device);
 

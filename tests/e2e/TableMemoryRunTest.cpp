@@ -122,7 +122,7 @@ class TableMemoryRun : public ::testing::TestWithParam<std::string> {};
 TEST_P(TableMemoryRun, ResultsInRamAndEepromMatchTheLibraryCommands) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const std::string device = GetParam();
-    const int banks = device == "16F877A" ? 4 : 3;
+    const int banks = RamBanks(device, 4);
     const auto& cases = Cases();
     constexpr size_t kPerProgram = 8;
     for (size_t first = 0; first < cases.size(); first += kPerProgram) {
@@ -204,7 +204,7 @@ TEST(TableMemoryRunPages, LibraryTablesRunAcrossCodePagesOfThe16F877A) {
     EXPECT_EQ(ValueOf(ram, b.At("_R4"), 'W'), 89u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A"));
+INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "12F1840", "16F1825", "16F1788"));
 
 }  // namespace
 }  // namespace qlx::e2e

@@ -1,0 +1,353 @@
+// Pic14eWriter.cpp: NAME.BAS and NAME.INC of an enhanced 14-bit part (gpasm class PIC14E) for
+// the QLX14E library: RAM banks, the library's RAM in the common RAM, pins with their latches,
+// modules, configuration words, internal oscillator, start-up and the device's refusals.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "libgen/devices/IsaClasses.h"
+#include "libgen/devices/Readers.h"
+
+namespace gendev {
+namespace {
+
+std::string Hex(int value, int digits = 2) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+std::string BasicHex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%X", value);
+    return text;
+}
+
+class Text {
+public:
+    Text& operator<<(const std::string& s) {
+        out_ << s;
+        return *this;
+    }
+    // "NAME<tab>EQU<tab>value<tab>; comment"
+    void Equ(const std::string& name, const std::string& value, const std::string& comment = "") {
+        out_ << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
+        if (!comment.empty()) out_ << "\t\t; " << comment;
+        out_ << "\n";
+    }
+    std::string str() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+};
+
+constexpr int kScratchSize = 16;
+// The language declares at most 16 RAM banks (BANK0..BANK15).
+constexpr int kBasicBanks = 16;
+
+struct Pin {
+    std::string tris;
+    int bit = 0;
+};
+
+// "RC4" -> TRISC bit 4; nullopt for "none" or a port the part lacks.
+std::optional<Pin> ParsePin(const Device& d, const std::string& text) {
+    if (text.size() != 3 || text[0] != 'R' || !std::isdigit(static_cast<unsigned char>(text[2]))) return std::nullopt;
+    Pin p{std::string("TRIS") + text[1], text[2] - '0'};
+    if (!d.Has(std::string("PORT") + text[1]) || !d.Has(p.tris)) return std::nullopt;
+    return p;
+}
+
+// The bits of a port that are pins: the RA0.. names of its header entry, else its TRIS bits.
+int PinMask(const Device& d, const std::string& port) {
+    int mask = 0;
+    for (const std::string& name : {port, "TRIS" + port.substr(4)}) {
+        const Register* r = d.FindRegister(name);
+        if (r == nullptr) continue;
+        for (const auto& [bit, number] : r->bits) {
+            const bool isPin = (bit.size() == 3 && bit[0] == 'R' && bit[1] == port.back()) || bit.rfind("TRIS", 0) == 0;
+            if (isPin && std::isdigit(static_cast<unsigned char>(bit.back())) && number >= 0 && number < 8) mask |= 1 << number;
+        }
+        if (mask != 0) return mask;
+    }
+    return 0xFF;
+}
+
+// The AND mask of a directive set to an option within its word (the word's other bits ones).
+std::optional<std::pair<int, int>> Choice(const Device& d, const std::vector<std::string>& directives,
+                                          const std::vector<std::string>& options) {
+    for (size_t w = 0; w < d.config.size(); ++w)
+        for (const ConfigDirective& cd : d.config[w].directives) {
+            if (std::find(directives.begin(), directives.end(), cd.name) == directives.end()) continue;
+            for (const std::string& opt : options)
+                if (const ConfigOption* o = cd.Find(opt))
+                    return std::pair{static_cast<int>(w), (0x3FFF & ~cd.Field()) | o->value};
+        }
+    return std::nullopt;
+}
+
+struct Switch {
+    std::string param;  // parameter of QLX_CONFIG
+    bool whenSet;       // the choice applies when the parameter is non-zero (else when zero)
+    std::vector<std::string> directives, options;
+    std::string what;
+};
+
+// The library's DEFINE switches (lib/README.md) onto the parts' directives; a switch the part
+// lacks is left out, so its DEFINE is ignored there.
+const std::vector<Switch>& Switches() {
+    static const std::vector<Switch> kSwitches = {
+        {"Wdt", false, {"WDTE"}, {"OFF"}, "watchdog off"},
+        {"Pwrt", true, {"PWRTE"}, {"ON"}, "power-up timer on"},
+        {"Lvp", false, {"LVP"}, {"OFF"}, "low-voltage programming off"},
+        {"Cp", true, {"CP"}, {"ON"}, "code protection on"},
+        {"Mclr", false, {"MCLRE"}, {"OFF"}, "MCLR pin a digital input"},
+        {"Bor", false, {"BOREN"}, {"OFF"}, "brown-out reset off"},
+    };
+    return kSwitches;
+}
+
+void Refusal(Text& t, const std::string& macro, const std::string& message) {
+    t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+}  // namespace
+
+WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
+    WrittenPart written{d.name, d.isa, family.name, {}};
+    auto column = [&](const std::string& c) { return families.Get(family, c); };
+    const std::string firstLine = ": written by libgen/devices/gendev from " + context.sourceNote + " data (" +
+                                  d.linkerFile + ", " + d.headerFile + ", gpasm -s). Edit the generator.";
+
+    // ---- RAM: the library's work registers fill the 16 bytes of common RAM (0x70..0x7F, seen
+    // from every bank); the statement state is the top of bank 0's general purpose RAM.
+    // The linker scripts of the USB parts mark every copy of it protected: gpasm -s still names it.
+    std::optional<Range> common = d.RamSeenFromEveryBank();
+    if (!common) common = d.commonRam;
+    if (!common || common->Size() < kScratchSize) throw ReadError("no 16 bytes of common RAM");
+    std::vector<std::optional<Range>> banks(kBasicBanks);
+    for (const Range& r : d.gpr) {
+        const int bank = d.BankOf(r.first);
+        if (bank >= kBasicBanks) continue;
+        if (!banks[bank] || banks[bank]->Size() < r.Size()) banks[bank] = r;
+    }
+    // Parts with less than 128 bytes keep 8 bytes of statement state, as on the 14-bit parts;
+    // the commands that need more refuse there (QLX_STATE_SIZE).
+    int gprTotal = 0;
+    for (const Range& r : d.gpr) gprTotal += r.Size();
+    const int stateSize = gprTotal >= 128 ? 16 : 8;
+    if (!banks[0] || banks[0]->Size() < 2 * stateSize) throw ReadError("too little RAM in bank 0 for the library");
+    const int state = banks[0]->last - stateSize + 1;
+    banks[0]->last = state - 1;
+    const int scratch = common->last - kScratchSize + 1;
+
+    // ---- NAME.BAS
+    Text bas;
+    bas << "' " << d.name << ".BAS" << firstLine << "\n";
+    bas << "' The PIC" << d.name << " for QLX programs: RAM banks, data EEPROM, library and register names.\n";
+    bas << "' Read by the compiler before every program compiled for this part.\n\n";
+    bas << "' General purpose RAM the compiler may place variables in (banks 0..15). " << BasicHex(scratch) << ".."
+        << BasicHex(scratch + kScratchSize - 1) << " (seen from every bank)\n' is kept for the library's work registers, "
+        << BasicHex(state) << ".." << BasicHex(state + stateSize - 1) << " for the state of the commands of one statement.\n";
+    for (int b = 0; b < kBasicBanks; ++b)
+        if (banks[b]) bas << "BANK" << std::to_string(b) << " " << BasicHex(banks[b]->first) << ", " << BasicHex(banks[b]->last) << "\n";
+    if (d.eeprom) {
+        bas << "\n' Data EEPROM, as the assembler places it in the program image.\n";
+        bas << "EEPROM " << BasicHex(d.eeprom->first) << ", " << BasicHex(d.eeprom->last) << "\n";
+    }
+    bas << "\n' Macro file QLX14E.MAC and library QLX14E.LIB for the enhanced 14-bit parts.\nLIBRARY \"QLX14E\"\n";
+    bas << "\n' Special function registers, defined by the assembler's device header; a 16-bit pair\n"
+           "' whose low byte comes first is also a WORD under the pair's name (TMR1 = TMR1H:TMR1L).\n";
+    std::set<std::string> seen;
+    for (const Register& r : d.registers) {
+        if (!seen.insert(r.name).second) continue;
+        const Register* low = d.FindRegister(r.name + "L");
+        const Register* high = d.FindRegister(r.name + "H");
+        const bool word = low != nullptr && high != nullptr && low->address == r.address && high->address == r.address + 1;
+        bas << r.name << " VAR " << (word ? "WORD" : "BYTE") << " EXT\n";
+    }
+
+    // ---- NAME.INC
+    Text inc;
+    inc << "; " << d.name << ".INC" << firstLine << "\n";
+    inc << "; Device settings of the PIC" << d.name << " for programs compiled with QLX: included by the generated\n"
+           "; assembler file before its DEFINE section; the library reads it.\n\n";
+    inc << "\tLIST\tp=" << d.name << ", r=dec\n\terrorlevel\t-302, -312\n\tINCLUDE\t\"" << d.headerFile << "\"\n\n";
+    inc << "; Memory\n";
+    inc.Equ("QLX_BANKS", std::to_string(d.bankCount), "RAM banks, selected with movlb");
+    const int pages = static_cast<int>(d.codePages.size());
+    inc.Equ("QLX_PAGES", std::to_string(pages), std::to_string(d.programSize) + " words of program memory in pages of " +
+                                                    std::to_string(d.pageSize));
+    inc.Equ("QLX_CODE_END", Hex(d.LastCodeAddress(), 4), "last program memory address the program may use");
+    inc.Equ("QLX_RAM_END", Hex(d.maxRam, 3), "highest RAM address (__MAXRAM)");
+    inc.Equ("QLX_SCRATCH", Hex(scratch), "16 bytes of library work registers, seen from every bank");
+    inc.Equ("QLX_SCRATCH_SHARED", "1");
+    inc.Equ("QLX_STATE", Hex(state), std::to_string(stateSize) + " bytes in bank 0 kept for the commands of one statement");
+    inc.Equ("QLX_STATE_SIZE", std::to_string(stateSize));
+    inc.Equ("QLX_SHARED_LO", Hex(common->first % d.bankSize), "addresses (within a bank) seen from every bank");
+    inc.Equ("QLX_SHARED_HI", Hex(common->last % d.bankSize));
+    const bool eeprom = d.eeprom && d.Has("EEDATL") && d.Has("EEADRL") && d.Has("EECON1");
+    inc.Equ("QLX_EEPROM_SIZE", std::to_string(eeprom ? d.eeprom->Size() : 0));
+    inc << "\n; Data EEPROM. The compiler writes EEPROM_START from the EEPROM range of the .BAS file and scales\n"
+           "; its EEPROM and DATA locations by EEPROM_STEP: gpasm counts two locations per data EEPROM byte\n"
+           "; in the 0xF000 region too, so location n of the data EEPROM is EEPROM_START + 2n.\n";
+    inc.Equ("EEPROM_STEP", "2");
+    inc.Equ("QLX_HAS_EEPROM", eeprom ? "1" : "0", "EEADRL, EEDATL and EECON1 (CFGS and EEPGD clear) reach it");
+    if (eeprom) written.features.push_back("eeprom");
+
+    // Pins, by the rule of the 14-bit parts: 0..7 are PORTB and 8..15 PORTC (PORTA without
+    // PORTC); without PORTB, 0..7 are PORTA and 8..15 PORTC. Every port has its latch 0x100 above.
+    std::string port0, port1;
+    if (d.Has("PORTB")) {
+        port0 = "PORTB";
+        port1 = d.Has("PORTC") ? "PORTC" : "PORTA";
+    } else {
+        port0 = "PORTA";
+        port1 = d.Has("PORTC") ? "PORTC" : "";
+    }
+    if (!d.Has(port0)) throw ReadError("no port register");
+    int portFirst = 0x7FFF, portLast = -1;
+    std::vector<int> latched;
+    for (const Register& r : d.registers)
+        if (r.name.size() == 5 && r.name.rfind("PORT", 0) == 0) {
+            portFirst = std::min(portFirst, r.address), portLast = std::max(portLast, r.address);
+            const Register* lat = d.FindRegister("LAT" + r.name.substr(4));
+            if (lat != nullptr && lat->address == r.address + 0x100) latched.push_back(r.address);
+        }
+    // PORTE of the 28-pin parts holds only the input RE3 and has no latch.
+    int latches = 0;
+    for (int address : latched) latches |= 1 << (address - portFirst);
+    inc << "\n; Pin numbers 0..7 are " << port0 << ".0..7";
+    if (!port1.empty()) inc << " and 8..15 are " << port1 << ".0..7";
+    else inc << "; 8..15 name no pin";
+    inc << " (a mask tells which bits are pins).\n";
+    inc.Equ("QLX_PORT0", port0);
+    inc.Equ("QLX_PORT1", port1.empty() ? port0 : port1);
+    inc.Equ("QLX_PINS0", Hex(PinMask(d, port0)));
+    inc.Equ("QLX_PINS1", Hex(port1.empty() ? 0 : PinMask(d, port1)));
+    inc.Equ("QLX_PORT_FIRST", Hex(portFirst), "addresses of the port registers, for pin operands given as bits");
+    inc.Equ("QLX_PORT_LAST", Hex(portLast));
+    inc.Equ("QLX_LATCHES", Hex(latches), "bit n: the port at QLX_PORT_FIRST + n has its latch 0x100 above it");
+
+    // Modules, from the header; their pins from the family row.
+    inc << "\n; Hardware the commands may need (pins: " << family.source << ").\n";
+    const bool uartRegs = d.Has("TXSTA") && d.Has("RCSTA") && d.Has("TXREG") && d.Has("RCREG") && d.Has("SPBRGL") &&
+                          d.Has("SPBRGH") && d.Has("BAUDCON");
+    const std::optional<Pin> tx = ParsePin(d, column("uart_tx")), rx = ParsePin(d, column("uart_rx"));
+    const bool uart = uartRegs && tx && rx && tx->tris == rx->tris;
+    inc.Equ("QLX_HAS_UART", uart ? "1" : "0", "the EUSART, with its 16-bit baud rate generator");
+    if (uart) {
+        written.features.push_back("uart");
+        inc.Equ("QLX_UART_TRIS", tx->tris, "the UART pins: TX an output, RX an input");
+        inc.Equ("QLX_UART_TX", std::to_string(tx->bit));
+        inc.Equ("QLX_UART_RX", std::to_string(rx->bit));
+    }
+    const std::optional<Pin> ccp1 = d.Has("CCP1CON") ? ParsePin(d, column("ccp1")) : std::nullopt;
+    const bool pwm = ccp1 && d.Has("PR2") && d.Has("T2CON") && d.Has("CCPR1L");
+    inc.Equ("QLX_HAS_CCP", pwm ? "1" : "0", "CCP modules HPWM drives");
+    if (pwm) {
+        written.features.push_back("ccp");
+        inc.Equ("QLX_CCP1_TRIS", ccp1->tris);
+        inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
+    }
+    const bool adc = d.Has("ADCON0") && d.Has("ADCON1") && d.Has("ADRESH") && d.Has("ADRESL");
+    inc.Equ("QLX_HAS_ADC", adc ? "1" : "0");
+    if (adc) written.features.push_back("adc");
+
+    // ---- Configuration words. The default clock is the internal oscillator (FOSC INTOSC);
+    // the library sets OSCCON's IRCF bits to DEFINE OSC where the part has them.
+    inc << "\n; The configuration words: the oscillator bits chosen by the library or CONFIG_OSC, then the\n"
+           "; DEFINE switches.\n";
+    std::optional<std::pair<int, int>> internal = Choice(d, {"FOSC"}, {"INTOSC"});
+    if (!internal) internal = Choice(d, {"RSTOSC"}, {"HFINT32", "HFINT1"});
+    int oscWord = internal ? internal->first : 0;
+    inc.Equ("QLX_INTOSC", Hex(internal ? internal->second : 0x3FFF, 4), "oscillator bits of the internal oscillator");
+    const Register* osccon = d.FindRegister("OSCCON");
+    const bool ircf = osccon != nullptr && osccon->HasBit("IRCF3") && osccon->HasBit("IRCF0") && Choice(d, {"FOSC"}, {"INTOSC"});
+    inc.Equ("QLX_HAS_IRCF", ircf ? "1" : "0", "1: OSCCON's IRCF bits select the internal oscillator's frequency");
+    if (ircf) written.features.push_back("ircf");
+    // CONFIG_OSC takes the part's own oscillator names (HS, XT, ...) as well as the header's
+    // symbols (_FOSC_HS).
+    std::set<std::string> oscNames;
+    for (const ConfigWord& w : d.config)
+        for (const ConfigDirective& cd : w.directives) {
+            if (cd.name != "FOSC" && cd.name != "FEXTOSC" && cd.name != "RSTOSC") continue;
+            for (const ConfigOption& o : cd.options) {
+                // A name both FEXTOSC and RSTOSC give (OFF, ...) means the first one's option.
+                if (!IsIdentifier(o.name) || d.Has(o.name) || d.ConfigSymbol(o.name)) continue;
+                if (!oscNames.insert(o.name).second) continue;
+                inc.Equ(o.name, Hex((0x3FFF & ~cd.Field()) | o.value, 4));
+            }
+        }
+    for (size_t w = 0; w < d.config.size(); ++w)
+        for (const ConfigDirective& cd : d.config[w].directives)
+            for (const ConfigOption& o : cd.options)
+                if (IsIdentifier(cd.name) && IsIdentifier(o.name))
+                    inc.Equ("QLX_CFG" + std::to_string(w + 1) + "_" + cd.name + "_" + o.name, Hex((0x3FFF & ~cd.Field()) | o.value, 4));
+    const size_t words = std::max<size_t>(d.config.size(), 1);
+    inc.Equ("QLX_CONFIG_WORDS", std::to_string(words));
+    inc << "QLX_CONFIG\tmacro\tOsc, Wdt, Pwrt, Lvp, Cp, Mclr, Bor\n\tlocal\t";
+    for (size_t w = 0; w < words; ++w) inc << (w ? ", " : "") << "cfg" << std::to_string(w + 1);
+    inc << "\n";
+    for (size_t w = 0; w < words; ++w)
+        inc << "cfg" << std::to_string(w + 1) << " = " << (static_cast<int>(w) == oscWord ? "(Osc)" : "0x3FFF") << "\n";
+    for (const Switch& s : Switches()) {
+        const std::optional<std::pair<int, int>> c = Choice(d, s.directives, s.options);
+        if (!c) {
+            inc << "; " << s.param << " (" << s.what << "): the part has no such option\n";
+            continue;
+        }
+        written.features.push_back("cfg-" + std::string(1, static_cast<char>(std::tolower(s.param[0]))) + s.param.substr(1));
+        const std::string var = "cfg" + std::to_string(c->first + 1);
+        inc << "\tif " << (s.whenSet ? "" : "!") << "(" << s.param << ")\n" << var << " = " << var << " & " << Hex(c->second, 4)
+            << "\t\t; " << s.what << "\n\tendif\n";
+    }
+    for (size_t w = 0; w < d.config.size(); ++w)
+        inc << "\t__CONFIG\t" << Hex(d.config[w].address, 4) << ", cfg" << std::to_string(w + 1) << "\n";
+    inc << "\tendm\n";
+
+    // ---- Start-up: every analog pin digital (ANSELx) and every comparator off (CxON clear).
+    inc << "\n; Start-up: comparators off and every analog pin digital. Leaves bank 0 selected.\n";
+    inc << "QLX_DEVICE_INIT\tmacro\n";
+    int bank = 0;
+    for (const Register& r : d.registers) {
+        const std::string& n = r.name;
+        const bool ansel = n.size() == 6 && n.rfind("ANSEL", 0) == 0;
+        const bool comparator = n.size() == 7 && n.rfind("CM", 0) == 0 && n.substr(3) == "CON0" &&
+                                std::isdigit(static_cast<unsigned char>(n[2]));
+        if (!ansel && !comparator) continue;
+        if (d.BankOf(r.address) != bank) {
+            bank = d.BankOf(r.address);
+            inc << "\tmovlb\t" << std::to_string(bank) << "\n";
+        }
+        inc << "\tclrf\t" << n << "\n";
+    }
+    if (bank != 0) inc << "\tmovlb\t0\n";
+    inc << "\tendm\n";
+
+    // ---- Refusals
+    inc << "\n; Commands the part lacks the hardware for stop the assembly with these messages.\n";
+    const std::string the = ": the " + d.name + " ";
+    Refusal(inc, "ADCIN", "ADCIN" + the + "has no analog-to-digital converter");
+    const std::string noCcp = d.Has("CCP1CON") ? "has a CCP module whose pin QLX does not know" : "has no CCP module";
+    Refusal(inc, "HPWM", "HPWM" + the + noCcp);
+    Refusal(inc, "HPWM2", "HPWM channel 2" + the + (pwm ? "has only CCP1 in QLX" : noCcp));
+    const std::string noUart = uartRegs ? "has a UART whose pins QLX does not know" : "has no UART";
+    for (const char* c : {"HSERIN", "HSEROUT"}) Refusal(inc, c, c + the + noUart);
+    for (const char* c : {"HSERIN2", "HSEROUT2"}) Refusal(inc, c, c + the + (uart ? "has no second UART in QLX" : noUart));
+    for (const char* c : {"READ", "WRITE"}) Refusal(inc, c, c + the + "has no data EEPROM");
+    for (const char* c : {"USBINIT", "USBIN", "USBOUT", "USBSERVICE"}) Refusal(inc, c, c + the + "has no USB module");
+
+    WriteFile(context.outputDir, d.name + ".BAS", bas.str());
+    WriteFile(context.outputDir, d.name + ".INC", inc.str());
+    return written;
+}
+
+}  // namespace gendev

@@ -1,0 +1,960 @@
+// genmac_code.cpp: the code templates of the macro file generator for the enhanced 14-bit core.
+// Values are handled byte by byte: a byte of an operand is a register, a constant expression, or
+// a known zero (the high byte of a byte operand), and each template picks the shortest form for
+// what it gets. The core's addwfc/subwfb carry multi-byte arithmetic, lslf/lsrf shift without
+// clearing the carry first, and FSR0 reaches any register by its full address.
+#include "libgen/pic14e/genmac_code.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace genmac {
+
+namespace {
+
+enum class ByteKind { Reg, Const, Zero };
+
+struct Byte {
+    ByteKind kind;
+    std::string text;
+};
+
+std::string HighOf(const std::string& reg) { return "(" + reg + ") + 1"; }
+
+// Byte i (0 low, 1 high) of a byte, word or constant operand's 16-bit value. Bit operands are
+// copied into a work register first (AsBytes).
+Byte ByteOf(const Operand& op, int i) {
+    switch (op.kind) {
+        case 'C':
+            return {ByteKind::Const, (i == 0 ? "low (" : "high (") + op.ref + ")"};
+        case 'W':
+            return {ByteKind::Reg, i == 0 ? op.ref : HighOf(op.ref)};
+        case 'B':
+            return i == 0 ? Byte{ByteKind::Reg, op.ref} : Byte{ByteKind::Zero, ""};
+        default:
+            throw std::logic_error("bit operand used as bytes");
+    }
+}
+
+// A bit operand becomes a work register holding 0 or 1; other operands stay as they are.
+Operand AsBytes(const Operand& op, const std::string& scratch, Lines& out) {
+    if (op.kind != 'T') return op;
+    out.push_back("\tclrf\t" + scratch);
+    out.push_back("\tQL?BK\t" + op.reg);
+    out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+    out.push_back("\tincf\t" + scratch + ", f");
+    return Register('B', scratch);
+}
+
+const std::map<std::string, std::string> kLiteralOp = {
+    {"add", "addlw"}, {"sub", "sublw"}, {"and", "andlw"}, {"or", "iorlw"}, {"xor", "xorlw"}};
+const std::map<std::string, std::string> kRegisterOp = {
+    {"add", "addwf"}, {"sub", "subwf"}, {"and", "andwf"}, {"or", "iorwf"}, {"xor", "xorwf"}};
+
+// W = byte b.
+void Load(const Byte& b, Lines& out) {
+    switch (b.kind) {
+        case ByteKind::Reg:
+            out.push_back("\tQL?BK\t" + b.text);
+            out.push_back("\tmovf\t" + b.text + ", W");
+            break;
+        case ByteKind::Const:
+            out.push_back("\tmovlw\t" + b.text);
+            break;
+        case ByteKind::Zero:
+            out.push_back("\tmovlw\t0");
+            break;
+    }
+}
+
+// W = b op W (for sub: W = b - W).
+void OpW(const std::string& op, const Byte& b, Lines& out) {
+    switch (b.kind) {
+        case ByteKind::Reg:
+            out.push_back("\tQL?BK\t" + b.text);
+            out.push_back("\t" + kRegisterOp.at(op) + "\t" + b.text + ", W");
+            break;
+        case ByteKind::Const:
+            out.push_back("\t" + kLiteralOp.at(op) + "\t" + b.text);
+            break;
+        case ByteKind::Zero:
+            out.push_back("\t" + kLiteralOp.at(op) + "\t0");
+            break;
+    }
+}
+
+// Stores W into byte i of a byte or word destination.
+void StoreW(const Operand& dest, int i, Lines& out) {
+    const std::string reg = i == 0 ? dest.ref : HighOf(dest.ref);
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\tmovwf\t" + reg);
+}
+
+// Stores bit 0 of W into a bit destination. The bit is set or cleared, never both, so a port
+// pin does not pass through the other level.
+void StoreBitW(const Operand& dest, Lines& out) {
+    out.push_back("\tandlw\t1");
+    out.push_back("\tQL?BK\t" + dest.reg);
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbsf\t" + dest.reg + ", " + dest.bit);
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbcf\t" + dest.reg + ", " + dest.bit);
+}
+
+void ClearHigh(const Operand& dest, Lines& out) {
+    out.push_back("\tQL?BK\t" + HighOf(dest.ref));
+    out.push_back("\tclrf\t" + HighOf(dest.ref));
+}
+
+// W = 1 when the operand is not zero, else 0; Z tells the same.
+void Truth(const Operand& op, Lines& out) {
+    if (op.kind == 'T') {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + op.reg);
+        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+        out.push_back("\tmovlw\t1");
+        out.push_back("\tiorlw\t0");
+    } else if (op.kind == 'C') {
+        out.push_back("\tmovlw\t((" + op.ref + ") & 0xFFFF) != 0");
+        out.push_back("\tiorlw\t0");
+    } else {
+        Load(ByteOf(op, 0), out);
+        if (op.kind == 'W') OpW("or", ByteOf(op, 1), out);
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    }
+}
+
+// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0.
+void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
+    const Operand p = AsBytes(p0, "QLX_R0", out);
+    const Operand q = AsBytes(q0, "QLX_R1", out);
+    if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
+        Load(ByteOf(q, 0), out);
+        OpW("sub", ByteOf(p, 0), out);
+        out.push_back("\tQL?B0");
+        return;
+    }
+    if (ByteOf(p, 1).kind == ByteKind::Reg) {
+        // Low bytes, then the high bytes with the borrow: C is p >= q, with no branch.
+        Load(ByteOf(q, 0), out);
+        OpW("sub", ByteOf(p, 0), out);
+        Load(ByteOf(q, 1), out);
+        out.push_back("\tQL?BK\t" + ByteOf(p, 1).text);
+        out.push_back("\tsubwfb\t" + ByteOf(p, 1).text + ", W");
+        out.push_back("\tQL?B0");
+        return;
+    }
+    out.push_back("\tlocal\tqldone");
+    Load(ByteOf(q, 1), out);
+    OpW("sub", ByteOf(p, 1), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?LPAGE\tqldone");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tgoto\tqldone");
+    Load(ByteOf(q, 0), out);
+    OpW("sub", ByteOf(p, 0), out);
+    out.push_back("\tQL?B0");
+    out.push_back("qldone");
+}
+
+// Leaves Z set when p == q; ends in bank 0.
+void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
+    const Operand p = AsBytes(p0, "QLX_R0", out);
+    const Operand q = AsBytes(q0, "QLX_R1", out);
+    Load(ByteOf(q, 0), out);
+    OpW("xor", ByteOf(p, 0), out);
+    if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
+        out.push_back("\tQL?B0");
+        return;
+    }
+    out.push_back("\tlocal\tqldone");
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?LPAGE\tqldone");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tgoto\tqldone");
+    Load(ByteOf(q, 1), out);
+    OpW("xor", ByteOf(p, 1), out);
+    out.push_back("\tQL?B0");
+    out.push_back("qldone");
+}
+
+// W = 0 or 1 from a bit of STATUS, or the bit's complement.
+void FlagToW(const std::string& test, Lines& out) {
+    const bool carry = test == "C" || test == "NC";
+    const bool whenSet = test == "C" || test == "Z";
+    out.push_back("\tmovlw\t0");
+    out.push_back(std::string("\t") + (whenSet ? "btfsc" : "btfss") + "\tSTATUS, " + (carry ? "C" : "Z"));
+    out.push_back("\tmovlw\t1");
+}
+
+// The high byte of an addition's second operand, incremented by the carry of the low bytes;
+// for a subtraction the borrow (carry clear) increments it. Only for two constant high bytes:
+// addwfc and subwfb take every other pair.
+void HighWithCarry(const Byte& yh, bool borrow, Lines& out) {
+    const std::string skip = borrow ? "\tbtfss\tSTATUS, C" : "\tbtfsc\tSTATUS, C";
+    switch (yh.kind) {
+        case ByteKind::Reg:
+            out.push_back("\tQL?BK\t" + yh.text);
+            out.push_back("\tmovf\t" + yh.text + ", W");
+            out.push_back(skip);
+            out.push_back("\tincf\t" + yh.text + ", W");
+            break;
+        case ByteKind::Const:
+            out.push_back("\tmovlw\t" + yh.text);
+            out.push_back(skip);
+            out.push_back("\tmovlw\tlow (" + yh.text + " + 1)");
+            break;
+        case ByteKind::Zero:
+            out.push_back("\tmovlw\t0");
+            out.push_back(skip);
+            out.push_back("\tmovlw\t1");
+            break;
+    }
+}
+
+// W = the complement of byte b.
+void LoadComplement(const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Const) {
+        out.push_back("\tmovlw\tlow (~(" + b.text + "))");
+    } else if (b.kind == ByteKind::Zero) {
+        out.push_back("\tmovlw\t0xFF");
+    } else {
+        Load(b, out);
+        out.push_back("\txorlw\t0xFF");
+    }
+}
+
+void NegateR0(Lines& out) {
+    out.push_back("\tcomf\tQLX_R0, f");
+    out.push_back("\tcomf\tQLX_R0 + 1, f");
+    out.push_back("\tincf\tQLX_R0, f");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tincf\tQLX_R0 + 1, f");
+}
+
+
+// ---- Array elements ---------------------------------------------------------------------------
+
+// FSR0 = the address `base` + the 16-bit offset in QLX_R0.
+void IndirectFromOffset(const std::string& base, Lines& out) {
+    out.push_back("\tmovlw\tlow (" + base + ")");
+    out.push_back("\taddwf\tQLX_R0, W");
+    out.push_back("\tmovwf\tFSR0L");
+    out.push_back("\tmovlw\thigh (" + base + ")");
+    out.push_back("\taddwfc\tQLX_R0 + 1, W");
+    out.push_back("\tmovwf\tFSR0H");
+}
+
+// An element at an index the assembler knows is a register (or a register and a bit) the
+// assembler knows: the macro reaches it directly, as a variable.
+Operand ConstantElement(const Operand& array, const Operand& index) {
+    Operand element;
+    if (array.kind == 'T') {
+        const std::string bitAddress = "((" + array.reg + ") * 8 + (" + array.bit + ") + (" + index.ref + "))";
+        element.kind = 'T';
+        element.reg = "(" + bitAddress + " >> 3)";
+        element.bit = "(" + bitAddress + " & 7)";
+        return element;
+    }
+    const std::string size = array.kind == 'W' ? "2" : "1";
+    return Register(array.kind, "((" + array.ref + ") + (" + index.ref + ") * " + size + ")");
+}
+
+// FSR0 = the register of array[index] for an index computed at run time. The index operand is
+// read first (into QLX_R0), so it may be any variable. For a bit array QLX_R6 holds the bit's
+// mask.
+void ElementAddress(const Operand& array, const Operand& index, Lines& out) {
+    LoadWord(index, "QLX_R0", out);
+    if (array.kind == 'T') {
+        // The bit's number counted from bit 0 of the array's register, and that register.
+        out.push_back("\tmovlw\t" + array.bit);
+        out.push_back("\taddwf\tQLX_R0, f");
+        out.push_back("\tmovlw\t0");
+        out.push_back("\taddwfc\tQLX_R0 + 1, f");
+        out.push_back("\tQL?STK\tQLX_R1, low (" + array.reg + ")");
+        out.push_back("\tQL?STK\tQLX_R1 + 1, high (" + array.reg + ")");
+        out.push_back("\tQL?CALL\tQLX_ABIT");
+        return;
+    }
+    if (array.kind == 'W') {
+        out.push_back("\tlslf\tQLX_R0, f");
+        out.push_back("\trlf\tQLX_R0 + 1, f");
+    }
+    IndirectFromOffset(array.ref, out);
+}
+
+// Sets or clears the bit array element FSR0 and QLX_R6 (its mask) name, never both (as for a
+// bit variable, which may be a port pin), from a constant or from bit 0 of QLX_R4.
+void StoreBitElement(const Operand& value, Lines& out) {
+    out.push_back("\tmovf\tQLX_R6, W");
+    if (value.kind == 'C') {
+        out.push_back("\tif ((" + value.ref + ") & 1)");
+        out.push_back("\tiorwf\tINDF0, f");
+        out.push_back("\telse");
+        out.push_back("\txorlw\t0xFF");
+        out.push_back("\tandwf\tINDF0, f");
+        out.push_back("\tendif");
+    } else {
+        out.push_back("\tbtfsc\tQLX_R4, 0");
+        out.push_back("\tiorwf\tINDF0, f");
+        out.push_back("\txorlw\t0xFF");
+        out.push_back("\tbtfss\tQLX_R4, 0");
+        out.push_back("\tandwf\tINDF0, f");
+    }
+}
+}  // namespace
+
+void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
+    if (op.kind == 'T') {
+        out.push_back("\tclrf\t" + scratch);
+        out.push_back("\tclrf\t" + HighOf(scratch));
+        out.push_back("\tQL?BK\t" + op.reg);
+        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+        out.push_back("\tincf\t" + scratch + ", f");
+    } else if (op.kind == 'C') {
+        out.push_back("\tQL?STK\t" + scratch + ", low (" + op.ref + ")");
+        out.push_back("\tQL?STK\t" + HighOf(scratch) + ", high (" + op.ref + ")");
+    } else {
+        Load(ByteOf(op, 0), out);
+        out.push_back("\tmovwf\t" + scratch);
+        if (op.kind == 'W') {
+            Load(ByteOf(op, 1), out);
+            out.push_back("\tmovwf\t" + HighOf(scratch));
+        } else {
+            out.push_back("\tclrf\t" + HighOf(scratch));
+        }
+    }
+}
+
+void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
+    out.push_back("\tmovf\t" + scratch + ", W");
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') {
+        out.push_back("\tmovf\t" + HighOf(scratch) + ", W");
+        StoreW(dest, 1, out);
+    }
+}
+
+void StoreFlagValue(const Operand& dest, Lines& out) {
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') ClearHigh(dest, out);
+}
+
+void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    Load(ByteOf(y, 0), out);
+    OpW("add", ByteOf(x, 0), out);
+    if (d.kind == 'T') {
+        StoreBitW(d, out);
+        return;
+    }
+    StoreW(d, 0, out);
+    if (d.kind != 'W') return;
+    const Byte xh = ByteOf(x, 1);
+    const Byte yh = ByteOf(y, 1);
+    if (xh.kind == ByteKind::Zero && yh.kind == ByteKind::Zero) {
+        // The high byte is the carry of the low bytes: clrf leaves C, rlf moves it in.
+        ClearHigh(d, out);
+        out.push_back("\trlf\t" + HighOf(d.ref) + ", f");
+        return;
+    }
+    if (xh.kind == ByteKind::Reg || yh.kind == ByteKind::Reg) {
+        // W = the other high byte (movlw and movf leave C), then the register's with the carry.
+        const Byte& reg = yh.kind == ByteKind::Reg ? yh : xh;
+        const Byte& other = yh.kind == ByteKind::Reg ? xh : yh;
+        Load(other, out);
+        out.push_back("\tQL?BK\t" + reg.text);
+        out.push_back("\taddwfc\t" + reg.text + ", W");
+    } else {
+        HighWithCarry(yh, false, out);
+        if (xh.kind != ByteKind::Zero) OpW("add", xh, out);
+    }
+    StoreW(d, 1, out);
+}
+
+void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    Load(ByteOf(y, 0), out);
+    OpW("sub", ByteOf(x, 0), out);
+    if (d.kind == 'T') {
+        StoreBitW(d, out);
+        return;
+    }
+    StoreW(d, 0, out);
+    if (d.kind != 'W') return;
+    const Byte xh = ByteOf(x, 1);
+    if (xh.kind == ByteKind::Reg) {
+        // subwfb: x's high byte - W - the borrow of the low bytes (movlw and movf leave C).
+        Load(ByteOf(y, 1), out);
+        out.push_back("\tQL?BK\t" + xh.text);
+        out.push_back("\tsubwfb\t" + xh.text + ", W");
+    } else {
+        HighWithCarry(ByteOf(y, 1), true, out);
+        OpW("sub", xh, out);
+    }
+    StoreW(d, 1, out);
+}
+
+void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte yb = ByteOf(y, i);
+        const Byte xb = ByteOf(x, i);
+        if (negateY)
+            LoadComplement(yb, out);
+        else
+            Load(yb, out);
+        if (xb.kind == ByteKind::Zero) {
+            if (op == "and") out.push_back("\tmovlw\t0");
+        } else {
+            OpW(op, xb, out);
+        }
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
+                Lines& out) {
+    Truth(x, out);
+    out.push_back("\tmovwf\tQLX_R0");
+    Truth(y, out);
+    if (negateY) out.push_back("\txorlw\t1");
+    out.push_back("\t" + kRegisterOp.at(op) + "\tQLX_R0, W");
+    StoreFlagValue(d, out);
+}
+
+void GenLnot(const Operand& y, const Operand& d, Lines& out) {
+    Truth(y, out);
+    out.push_back("\txorlw\t1");
+    StoreFlagValue(d, out);
+}
+
+void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    // How each comparison is decided: by equality or by p >= q with the operands in order or
+    // swapped, and which flag state means "holds".
+    struct Rule {
+        bool equality;
+        bool swap;
+        const char* test;
+    };
+    static const std::map<std::string, Rule> kRules = {
+        {"CMPEQ", {true, false, "Z"}},  {"CMPNE", {true, false, "NZ"}}, {"CMPGE", {false, false, "C"}},
+        {"CMPLT", {false, false, "NC"}}, {"CMPLE", {false, true, "C"}},  {"CMPGT", {false, true, "NC"}},
+    };
+    const Rule& rule = kRules.at(name);
+    const Operand& p = rule.swap ? y : x;
+    const Operand& q = rule.swap ? x : y;
+    if (rule.equality)
+        CompareEq(p, q, out);
+    else
+        CompareGe(p, q, out);
+    if (d.kind == 'L') {
+        out.push_back(std::string("\tQL?J") + rule.test + "\t" + d.ref);
+        return;
+    }
+    FlagToW(rule.test, out);
+    StoreFlagValue(d, out);
+}
+
+void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out) {
+    const std::string jump = std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref;
+    if (y.kind == 'T') {
+        // A bit in bank 0 (or seen from every bank) is tested in place.
+        out.push_back("\tQL?BK\t" + y.reg);
+        out.push_back("\tif QLXPB == 0");
+        out.push_back(std::string("\tQL?JB") + (whenTrue ? "S" : "C") + "\t" + y.reg + ", " + y.bit + ", " + label.ref);
+        out.push_back("\telse");
+        Truth(y, out);
+        out.push_back("\tQL?B0");
+        out.push_back(jump);
+        out.push_back("\tendif");
+        return;
+    }
+    Truth(y, out);
+    out.push_back("\tQL?B0");
+    out.push_back(jump);
+}
+
+void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
+                const Operand& d, Lines& out) {
+    static const char* const kInputRegisters[] = {"QLX_R0", "QLX_R1"};
+    for (size_t i = 0; i < inputs.size() && i < 2; ++i) LoadWord(inputs[i], kInputRegisters[i], out);
+    out.push_back("\tQL?CALL\t" + entry);
+    StoreWord(result, d, out);
+}
+
+void GenNot(const Operand& y0, const Operand& d, Lines& out) {
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        LoadComplement(ByteOf(y, i), out);
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+void GenUminus(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    NegateR0(out);
+    StoreWord("QLX_R0", d, out);
+}
+
+void GenAbs(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    out.push_back("\tlocal\tqlpositive");
+    out.push_back("\tQL?LPAGE\tqlpositive");
+    out.push_back("\tbtfss\tQLX_R0 + 1, 7");
+    out.push_back("\tgoto\tqlpositive");
+    NegateR0(out);
+    out.push_back("qlpositive");
+    StoreWord("QLX_R0", d, out);
+}
+
+void GenMove(const Operand& x, const Operand& d, Lines& out) {
+    auto loadBit = [&out](const Operand& b) {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + b.reg);
+        out.push_back("\tbtfsc\t" + b.reg + ", " + b.bit);
+        out.push_back("\tmovlw\t1");
+    };
+    if (d.kind == 'T') {
+        if (x.kind == 'C') {
+            out.push_back("\tQL?BK\t" + d.reg);
+            out.push_back("\tif (" + x.ref + ") & 1");
+            out.push_back("\tbsf\t" + d.reg + ", " + d.bit);
+            out.push_back("\telse");
+            out.push_back("\tbcf\t" + d.reg + ", " + d.bit);
+            out.push_back("\tendif");
+            return;
+        }
+        if (x.kind == 'T')
+            loadBit(x);
+        else
+            Load(ByteOf(x, 0), out);
+        StoreBitW(d, out);
+        return;
+    }
+    if (x.kind == 'T') {
+        loadBit(x);
+        StoreW(d, 0, out);
+        if (d.kind == 'W') ClearHigh(d, out);
+        return;
+    }
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte b = ByteOf(x, i);
+        const std::string reg = i == 0 ? d.ref : HighOf(d.ref);
+        if (b.kind == ByteKind::Const) {
+            out.push_back("\tQL?STK\t" + reg + ", " + b.text);
+        } else if (b.kind == ByteKind::Zero) {
+            out.push_back("\tQL?BK\t" + reg);
+            out.push_back("\tclrf\t" + reg);
+        } else {
+            Load(b, out);
+            StoreW(d, i, out);
+        }
+    }
+}
+
+namespace {
+
+// A FOR step of a bit counter: the counter changes by the step's bit 0 (x + y and x - y agree on
+// bit 0), and the loop goes on (the jump to the label) unless the sum or difference leaves 0..1:
+// when the step is 0, or the step is 1 and the counter was 0 (up) or 1 (down).
+void GenNextBit(bool down, const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    LoadWord(y, "QLX_R1", out);
+    out.push_back("\tQL?B0");
+    // QLX_R4 bit 0: the step is at most 1.
+    out.push_back("\tclrf\tQLX_R4");
+    out.push_back("\tmovf\tQLX_R1, W");
+    out.push_back("\tandlw\t0xFE");
+    out.push_back("\tiorwf\tQLX_R1 + 1, W");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbsf\tQLX_R4, 0");
+    // W = the counter (up) or its complement (down): a step of 1 from there leaves 0..1.
+    out.push_back(down ? "\tmovlw\t1" : "\tclrw");
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
+    out.push_back(down ? "\tclrw" : "\tmovlw\t1");
+    out.push_back("\tQL?B0");
+    out.push_back("\tandwf\tQLX_R1, W");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbcf\tQLX_R4, 0");
+    // The work registers are seen from every bank: the counter's bank may stay selected.
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tmovlw\t1 << (" + x.bit + ")");
+    out.push_back("\tbtfsc\tQLX_R1, 0");
+    out.push_back("\txorwf\t" + x.reg + ", f");
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JBS\tQLX_R4, 0, " + label.ref);
+}
+
+}  // namespace
+
+bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind == 'T') {
+        GenNextBit(false, x, y, label, out);
+        return true;
+    }
+    if (x.kind != 'B' && x.kind != 'W') return false;
+    const bool byteByWord = x.kind == 'B' && y.kind == 'W';
+    const bool byteByConst = x.kind == 'B' && y.kind == 'C';
+    Operand step = y;
+    if (byteByWord) {
+        // A byte counter stepped by a word of 256 or more always carries out of the byte.
+        out.push_back("\tlocal\tqlexit");
+        out.push_back("\tQL?BK\t" + HighOf(y.ref));
+        out.push_back("\tmovf\t" + HighOf(y.ref) + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?LPAGE\tqlexit");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tgoto\tqlexit");
+        step = Register('B', y.ref);
+    }
+    if (byteByConst) out.push_back("\tif high (" + y.ref + ") == 0");
+    GenAdd(x, step, x, out);
+    // The sum is below the step exactly when the addition carried.
+    const Operand lowStep = byteByConst ? Register('C', "low (" + y.ref + ")") : step;
+    CompareGe(x, lowStep, out);
+    out.push_back("\tQL?JC\t" + label.ref);
+    if (byteByConst) {
+        out.push_back("\telse");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        out.push_back("\taddwf\t" + x.ref + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tendif");
+    }
+    if (byteByWord) out.push_back("qlexit");
+    return true;
+}
+
+bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind == 'T') {
+        GenNextBit(true, x, y, label, out);
+        return true;
+    }
+    if (x.kind != 'B' && x.kind != 'W') return false;
+    CompareGe(x, y, out);
+    out.push_back("\tclrf\tQLX_R2");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tQLX_R2, f");
+    GenSub(x, y, x, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JBS\tQLX_R2, 0, " + label.ref);
+    return true;
+}
+
+void GenPinConst(const std::string& name, const Operand& pin, Lines& out) {
+    out.push_back("\tQL?PIN" + name + "\t" + pin.ref);
+}
+
+void GenPinBit(const std::string& name, const Operand& pin, Lines& out) {
+    out.push_back("\tQL?PBIT" + name + "\t" + pin.reg + ", " + pin.bit);
+}
+
+namespace {
+
+// W = the pin number of a byte or word variable, bank 0 selected. A word of 256 or more names
+// no pin: the routine gets a number above 15.
+void LoadPinNumber(const Operand& pin, Lines& out) {
+    Load(ByteOf(pin, 0), out);
+    if (pin.kind == 'W') {
+        out.push_back("\tQL?BK\t" + HighOf(pin.ref));
+        out.push_back("\tmovf\t" + HighOf(pin.ref) + ", f");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t0xFF");
+    }
+    out.push_back("\tQL?B0");
+}
+
+}  // namespace
+
+void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
+    LoadPinNumber(pin, out);
+    out.push_back("\tQL?CALL\tQLX_PIN" + name);
+}
+
+void LowByteToW(const Operand& value, Lines& out) {
+    LoadWord(value, "QLX_R4", out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tmovf\tQLX_R4, W");
+}
+
+void ArrayPointer(const Operand& array, int flags, Lines& out) {
+    out.push_back("\tmovlw\tlow (" + array.ref + ")");
+    out.push_back("\tmovwf\tQLX_R4");
+    // The high byte of an address is at most 0x0F: bits 4..7 are free for the flags.
+    const std::string high = "high (" + array.ref + ")";
+    out.push_back("\tmovlw\t" + (flags == 0 ? high : "(" + high + ") | " + std::to_string(flags)));
+    out.push_back("\tmovwf\tQLX_R4 + 1");
+}
+
+void GenPinLookup(const Operand& pin, Lines& out) {
+    LoadPinNumber(pin, out);
+    out.push_back("\tQL?CALL\tQLX_PINADR");
+}
+
+void GenPause(const Operand& ms, Lines& out) {
+    LoadWord(ms, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_PAUSE");
+}
+
+void GenPauseUs(const Operand& us, Lines& out) {
+    out.push_back("\tlocal\tqlstart");
+    out.push_back("qlstart");
+    LoadWord(us, "QLX_R0", out);
+    out.push_back("\tQL?PAUSEUS\tqlstart");
+}
+
+void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+    if (index.kind == 'C') {
+        GenMove(value, ConstantElement(array, index), out);
+        return;
+    }
+    // A value in a variable is taken before FSR0 is set, so that even FSR0 itself can be stored.
+    if (value.kind != 'C') {
+        if (array.kind == 'W') {
+            LoadWord(value, "QLX_R4", out);
+        } else {
+            const Operand low = AsBytes(value, "QLX_R4", out);
+            if (value.kind != 'T') {
+                Load(ByteOf(low, 0), out);
+                out.push_back("\tmovwf\tQLX_R4");
+            }
+        }
+    }
+    ElementAddress(array, index, out);
+    if (array.kind == 'T') {
+        StoreBitElement(value, out);
+        return;
+    }
+    out.push_back(value.kind == 'C' ? "\tmovlw\tlow (" + value.ref + ")" : "\tmovf\tQLX_R4, W");
+    out.push_back(array.kind == 'W' ? "\tmovwi\tFSR0++" : "\tmovwf\tINDF0");
+    if (array.kind == 'W') {
+        out.push_back(value.kind == 'C' ? "\tmovlw\thigh (" + value.ref + ")" : "\tmovf\tQLX_R4 + 1, W");
+        out.push_back("\tmovwf\tINDF0");
+    }
+}
+
+void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+    if (index.kind == 'C') {
+        const Operand element = ConstantElement(array, index);
+        // A word element into a byte or bit takes its low byte, as a word variable would.
+        GenMove(array.kind == 'W' && dest.kind != 'W' ? Register('B', element.ref) : element, dest, out);
+        return;
+    }
+    ElementAddress(array, index, out);
+    if (array.kind == 'T') {
+        out.push_back("\tmovf\tINDF0, W");
+        out.push_back("\tandwf\tQLX_R6, W");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    } else if (array.kind == 'W' && dest.kind == 'W') {
+        out.push_back("\tmoviw\tFSR0++");
+        out.push_back("\tmovwf\tQLX_R4");
+        out.push_back("\tmovf\tINDF0, W");
+        out.push_back("\tmovwf\tQLX_R4 + 1");
+        StoreWord("QLX_R4", dest, out);
+        return;
+    } else {
+        out.push_back("\tmovf\tINDF0, W");
+    }
+    // W holds the element's low byte (or the bit as 0 or 1): a byte takes it, a word takes it
+    // zero-extended, a bit its bit 0.
+    StoreFlagValue(dest, out);
+}
+
+// ---- Tables: BRANCH, LOOKUP, LOOKDOWN ---------------------------------------------------------
+// The steps after a table command know only their own entry, so the command leaves the entry
+// number in QLX_T: a BRANCH step jumps when it reaches zero and counts it down otherwise; the
+// LOOKUP and LOOKDOWN steps form a table the command calls, which returns the value in QLX_R0
+// or the index of the match in QLX_T (high byte $FF: no match).
+
+namespace {
+
+// QLX_T = index; a jump to `end` when it is not below `count`.
+void IndexBelowCount(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
+    const Operand t = Register('W', "QLX_T");
+    GenMove(index, t, out);
+    out.push_back("\tQL?B0");
+    CompareGe(t, count, out);
+    out.push_back("\tQL?JC\t" + end.ref);
+}
+
+void CountDownT(Lines& out) {
+    out.push_back("\tmovlw\t1");
+    out.push_back("\tsubwf\tQLX_T, f");
+    out.push_back("\tbtfss\tSTATUS, C");
+    out.push_back("\tdecf\tQLX_T + 1, f");
+}
+
+// Z set when QLX_T is zero.
+void TestT(Lines& out) {
+    out.push_back("\tmovf\tQLX_T, W");
+    out.push_back("\tiorwf\tQLX_T + 1, W");
+}
+
+}  // namespace
+
+void GenBranch(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
+    IndexBelowCount(index, count, end, out);
+}
+
+void GenBranchStep(const Operand& label, Lines& out) {
+    TestT(out);
+    out.push_back("\tQL?JZ\t" + label.ref);
+    CountDownT(out);
+}
+
+void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out) {
+    out.push_back("\tlocal\tqltab");
+    IndexBelowCount(index, count, end, out);
+    out.push_back("\tQL?CALL\tqltab");
+    GenMove(Register('W', "QLX_R0"), dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?GOTO\t" + end.ref);
+    out.push_back("qltab");
+}
+
+void GenLookupStep(const Operand& value, Lines& out) {
+    out.push_back("\tlocal\tqlnext");
+    TestT(out);
+    out.push_back("\tQL?LPAGE\tqlnext");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tgoto\tqlnext");
+    GenMove(value, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\treturn");
+    out.push_back("qlnext");
+    CountDownT(out);
+}
+
+void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
+                 const Operand& dest, Lines& out) {
+    out.push_back("\tlocal\tqltab");
+    GenMove(x, Register('W', "QLX_R4"), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tclrf\tQLX_T");
+    out.push_back("\tclrf\tQLX_T + 1");
+    out.push_back("QLXLDOP = " + code);
+    out.push_back("QLXLDN = " + count.ref);
+    out.push_back("\tif (" + count.ref + ") > 0");
+    out.push_back("\tQL?CALL\tqltab");
+    out.push_back("\tQL?JBS\tQLX_T + 1, 7, " + end.ref);
+    GenMove(Register('W', "QLX_T"), dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tendif");
+    out.push_back("\tQL?GOTO\t" + end.ref);
+    out.push_back("qltab");
+}
+
+void GenLookdownStep(const Operand& value, Lines& out) {
+    static const char* const kCodes[] = {"CMPEQ", "CMPNE", "CMPGT", "CMPLT", "CMPLE", "CMPGE"};
+    out.push_back("\tlocal\tqlfound, qlnext");
+    Operand found = LabelOperand();
+    found.ref = "qlfound";
+    const Operand x = Register('W', "QLX_R4");
+    // gpasm 1.4 has no elif: one nested if per code.
+    for (int i = 0; i < 6; ++i) {
+        out.push_back("\tif QLXLDOP == " + std::to_string(i));
+        GenComparison(kCodes[i], x, value, found, out);
+        out.push_back("\telse");
+    }
+    out.push_back("\terror\t\"comparison code out of range 0..5\"");
+    for (int i = 0; i < 6; ++i) out.push_back("\tendif");
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?LPAGE\tqlnext");
+    out.push_back("\tgoto\tqlnext");
+    out.push_back("qlfound");
+    out.push_back("\treturn");
+    out.push_back("qlnext");
+    out.push_back("\tincf\tQLX_T, f");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tincf\tQLX_T + 1, f");
+    out.push_back("QLXLDN = QLXLDN - 1");
+    out.push_back("\tif QLXLDN == 0");
+    out.push_back("\tmovlw\t0xFF");
+    out.push_back("\tmovwf\tQLX_T + 1");
+    out.push_back("\treturn");
+    out.push_back("\tendif");
+}
+
+// ---- Memory: data EEPROM, registers by address, RANDOM, SWAP ---------------------------------
+
+void GenRead(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_EEREAD");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenWrite(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tQL?CALL\tQLX_EEWRITE");
+}
+
+namespace {
+
+// FSR0 = the address in QLX_R0: any register of any bank by its address (0x010C is LATA).
+void FsrFromR0(Lines& out) {
+    out.push_back("\tmovf\tQLX_R0, W");
+    out.push_back("\tmovwf\tFSR0L");
+    out.push_back("\tmovf\tQLX_R0 + 1, W");
+    out.push_back("\tmovwf\tFSR0H");
+}
+
+}  // namespace
+
+void GenPeek(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tQL?B0");
+    FsrFromR0(out);
+    out.push_back("\tmovf\tINDF0, W");
+    out.push_back("\tmovwf\tQLX_R1");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenPoke(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tQL?B0");
+    FsrFromR0(out);
+    out.push_back("\tmovf\tQLX_R1, W");
+    out.push_back("\tmovwf\tINDF0");
+}
+
+void GenRandom(const Operand& var, Lines& out) {
+    LoadWord(var, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_RANDOM");
+    GenMove(Register('W', "QLX_R0"), var, out);
+}
+
+void GenSwap(const Operand& a, const Operand& b, Lines& out) {
+    GenMove(a, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    GenMove(b, a, out);
+    out.push_back("\tQL?B0");
+    GenMove(Register('W', "QLX_R0"), b, out);
+}
+
+}  // namespace genmac

@@ -1,0 +1,208 @@
+// EnhancedPartsRunTest.cpp: the enhanced 14-bit parts and their library (QLX14E). Every part
+// gendev wrote processor files for compiles and assembles the core program, one test per part
+// so that ctest runs them in parallel; the parts gpsim simulates run it and give its values.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+// Statements of every group the core library implements, with the pins named as port bits
+// (PORTA.0 and PORTA.1 exist on every part of the class) and one chosen at run time.
+const char* kCoreProgram = R"(
+W1 VAR WORD
+W2 VAR WORD BANK1
+B1 VAR BYTE
+T1 VAR BIT
+ARR VAR WORD[4] BANK1
+BA VAR BIT[12]
+I VAR BYTE
+R VAR WORD
+W1 = 1234
+W2 = W1 / 7 + W1 * 3 - (W1 // 9)
+B1 = W1 << 2 | W2 >> 1 & $F0F0
+T1 = W1 > W2
+FOR I = 0 TO 3
+    ARR[I] = I * 300
+    BA[I] = T1
+NEXT I
+IF W1 <> W2 THEN
+    HIGH PORTA.0
+    LOW PORTA.1
+    TOGGLE I
+ENDIF
+LOOKUP B1, [1, 2, 3], W2
+LOOKDOWN W2, [3, 2, 1], B1
+BRANCH B1, [l1, l2]
+l1:
+GOSUB sub
+PAUSE 1
+PAUSEUS 100
+R = SQR W1 + SIN B1 + (NCD W1) + (DCD 3) + (W1 REV 4) + (W1 DIG 2) + ABS W2 + (W1 MIN W2) + (W1 ** W2)
+R = DIV32 7
+SWAP W1, W2
+RANDOM W1
+PEEK $20, B1
+POKE $21, B1
+CLEAR
+l2:
+END
+sub:
+RETURN
+)";
+
+// READ and WRITE: they assemble on a part with data EEPROM and stop with the part's own
+// message elsewhere.
+const char* kEepromProgram = "B VAR BYTE\nWRITE 3, 77\nREAD 3, B\nEND\n";
+
+class EveryEnhancedPart : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryEnhancedPart, CompilesAndAssemblesTheCoreProgram) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string& part = GetParam();
+    test::TempDir dir;
+    const Build core = Compile(dir, "core", kCoreProgram, part);
+    EXPECT_EQ(core.exitCode, 0) << core.out << core.err;
+
+    const Build eeprom = Compile(dir, "eeprom", kEepromProgram, part);
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    if (inc.find("QLX_HAS_EEPROM\tEQU\t1") != std::string::npos) {
+        EXPECT_EQ(eeprom.exitCode, 0) << eeprom.out << eeprom.err;
+    } else {
+        EXPECT_NE(eeprom.exitCode, 0);
+        EXPECT_NE(eeprom.err.find("WRITE: the " + part + " has no data EEPROM"), std::string::npos) << eeprom.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicesTsv, EveryEnhancedPart, ::testing::ValuesIn(PartsOfClass("PIC14E")),
+                         [](const auto& info) { return info.param; });
+
+TEST(EnhancedParts, DevicesTsvListsEveryEnhancedPartButTheOnesLeftOut) {
+    // gpasm -l14e lists 136 parts; gendev leaves out the two 16(L)F1458, whose linker script
+    // gives its code end as a symbol.
+    EXPECT_GE(PartsOfClass("PIC14E").size(), 134u);
+}
+
+// The values of a small program, read back from RAM: it fits the smallest simulated part
+// (12F1822: 80 bytes in bank 0, 32 in bank 1) and spreads its variables over two banks.
+const char* kValueProgram = R"(
+W1 VAR WORD
+W2 VAR WORD BANK1
+B1 VAR BYTE
+B2 VAR BYTE BANK1
+ARR VAR WORD[4] BANK1
+BA VAR BIT[12]
+I VAR BYTE
+R0 VAR WORD
+R1 VAR WORD
+R2 VAR WORD BANK1
+R3 VAR BYTE
+R4 VAR WORD
+R5 VAR WORD BANK1
+R6 VAR WORD
+R7 VAR WORD
+R8 VAR BYTE BANK1
+R9 VAR BYTE
+R10 VAR WORD
+R11 VAR BYTE
+R12 VAR BYTE BANK1
+R13 VAR BYTE
+R14 VAR WORD
+R15 VAR BIT
+W1 = 1234
+W2 = 567
+B1 = 200
+B2 = 7
+R0 = W1 + W2
+R1 = W1 - W2 * B2
+R2 = W1 / B2
+R3 = W1 // B2
+R4 = (W1 << 3) | (B1 >> 2)
+R5 = (W1 MIN W2) + (B1 MAX B2)
+R6 = SQR W1 + NCD W2 + (W1 ** W2)
+FOR I = 0 TO 3
+    ARR[I] = I * W2
+NEXT I
+R7 = ARR[3] - ARR[1]
+BA[I + 5] = 1
+R8 = BA[9] + BA[8] * 2
+IF W1 > W2 AND B1 <> B2 THEN
+    R9 = 1
+ELSE
+    R9 = 2
+ENDIF
+LOOKUP B2 - 5, [10, 20, 30, 40], R10
+LOOKDOWN 30, [10, 20, 30], R11
+BRANCH B2 - 6, [lab0, lab1]
+lab0:
+R12 = 100
+GOTO labend
+lab1:
+R12 = 200
+labend:
+GOSUB sub
+R13 = R13 + 1
+R14 = -W2
+R15 = W2 >= W1
+HIGH PORTA.0
+done:
+END
+sub:
+R13 = 41
+RETURN
+)";
+
+struct Expected {
+    const char* name;
+    char kind;
+    unsigned value;
+};
+
+const Expected kValues[] = {
+    {"_R0", 'W', 1234 + 567},
+    {"_R1", 'W', (1234 - 567 * 7) & 0xFFFF},
+    {"_R2", 'W', 1234 / 7},
+    {"_R3", 'B', 1234 % 7},
+    {"_R4", 'W', ((1234 << 3) | (200 >> 2)) & 0xFFFF},
+    {"_R5", 'W', 567 + 200},
+    {"_R6", 'W', 35 + 10 + ((1234 * 567) >> 16)},
+    {"_R7", 'W', 3 * 567 - 567},
+    {"_R8", 'B', 1},
+    {"_R9", 'B', 1},
+    {"_R10", 'W', 30},
+    {"_R11", 'B', 2},
+    {"_R12", 'B', 200},
+    {"_R13", 'B', 42},
+    {"_R14", 'W', (0x10000 - 567) & 0xFFFF},
+    {"_R15", 'T', 0},
+};
+
+class SimulatedEnhancedPart : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SimulatedEnhancedPart, CoreProgramGivesTheLibraryValues) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "values", kValueProgram, GetParam());
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    for (const Expected& e : kValues) EXPECT_EQ(ValueOf(ram, b.At(e.name), e.kind), e.value) << e.name;
+    // The variables really lie in two banks, and the pin is driven through its latch.
+    EXPECT_EQ(b.At("_W2").address / 0x80, 1);
+    EXPECT_EQ(ValueOf(ram, {0x10C, 0}, 'T'), 1u) << "LATA.0";
+    EXPECT_EQ(ValueOf(ram, {0x08C, 0}, 'T'), 0u) << "TRISA.0";
+}
+
+// The enhanced parts gpsim 0.31 simulates, and an LF twin.
+INSTANTIATE_TEST_SUITE_P(Gpsim, SimulatedEnhancedPart,
+                         ::testing::Values("12F1822", "12F1840", "16F1503", "16F1705", "16F1709", "16F1788", "16F1823",
+                                           "16F1825", "16LF1825"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace qlx::e2e
