@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -18,6 +19,7 @@
 #include "cod/CodReader.h"
 #include "cod/CodWriter.h"
 #include "diagnostics/AsmWriter.h"
+#include "diagnostics/WrittenFile.h"
 #include "driver/CompileContext.h"
 #include "driver/Platform.h"
 
@@ -408,7 +410,13 @@ int RunPass(const DriverOptions& options) {
 
     if (ProcessCodTables(cod.main, sources, codDirectory) != kCodPassOk) return kCodPassFailed;
     NameSourceAndCompiler(cod.main, options);
-    if (WriteCod(path, cod) != kCodOk) return kCodPassFailed;
+    errno = 0;
+    if (const int written = WriteCod(path, cod); written != kCodOk) {
+        const int error = errno;
+        if (written == kCodIoError)
+            g_writer.Error("Unable to write file %s: %s", path.c_str(), WriteFailureReason(error).c_str());
+        return kCodPassFailed;
+    }
     return kCodPassOk;
 }
 

@@ -63,9 +63,11 @@ struct BankRange {
 constexpr int kBankRanges = 17;
 extern std::array<BankRange, kBankRanges> g_bankRanges;
 
-// Source files opened by INCLUDE stay open until the compile ends, since the source comments
-// reread their lines during Code Gen. The compile entry closes them at clean-up.
-void KeepIncludedFile(FILE* file);
+// The text of a file read by INCLUDE, as a stream that stays open until the compile ends, since
+// the source comments reread its lines during Code Gen. The file itself is closed once read, so
+// that a program of thousands of INCLUDE statements holds no more descriptors than one. The
+// compile entry closes the streams at clean-up; nullptr when no stream can be made.
+FILE* KeepIncludedText(std::string text);
 void CloseIncludedFiles();
 
 }  // namespace qlx

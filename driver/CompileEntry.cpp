@@ -9,6 +9,7 @@
 #include "codegen/CodeGen.h"
 #include "diagnostics/AsmWriter.h"
 #include "diagnostics/LineReader.h"
+#include "diagnostics/WrittenFile.h"
 #include "driver/FindIncludeFile.h"
 #include "driver/GlobalState.h"
 #include "driver/Platform.h"
@@ -20,6 +21,9 @@
 namespace qlx {
 
 namespace {
+
+// The stack of the thread a compile runs on (address space; only the pages used are taken).
+constexpr size_t kCompileStack = size_t{512} << 20;
 
 // The notification a host gets when it passes none; no step of a compile calls it.
 int DefaultNotify() {
@@ -35,12 +39,23 @@ struct EntryFiles {
     FILE* source = nullptr;
     FILE* output = nullptr;
     FILE* report = nullptr;  // nullptr while messages go to the standard output
+    std::string outputName;
+    std::string reportName;
 
+    // The written files are closed with their status checked. The .ASM goes first, so that its
+    // failure is still reported into the error file; a failure of the error file itself is
+    // reported on the standard output.
     void Close() {
         if (source) std::fclose(source);
-        if (output) std::fclose(output);
-        if (report) std::fclose(report);
-        source = output = report = nullptr;
+        source = nullptr;
+        if (output) {
+            g_writer.AttachOutput(nullptr);
+            CloseWrittenFile(output, outputName);
+        }
+        if (report) {
+            g_writer.AttachMessages(nullptr);
+            CloseWrittenFile(report, reportName);
+        }
     }
 };
 
@@ -51,7 +66,11 @@ bool Verbose() { return (g_ctx.wFlags & FLAG_VERBOSE) != 0; }
 // May run more than once per call; later runs find everything released and only recompute
 // the result.
 int CleanUp() {
-    s_files.Close();
+    try {
+        s_files.Close();
+    } catch (const FatalError&) {
+        // The error limit reached by a failed write: the compile has failed in any case.
+    }
     CloseIncludedFiles();
     LineIndex::Clear();
     g_ctx.pSource = nullptr;
@@ -88,6 +107,11 @@ int PrepareProcessorLine() {
     if (FindIncludeFile(processorFile, g_ctx) != 0) {
         g_writer.Error("Unable to find -p<pic> processor file %s.BAS\n", g_ctx.pszProcessor.c_str());
         result = -1;
+    } else if (IsSameFile(processorFile, platform::ResolveExisting(g_ctx.pszSource))) {
+        // The source would be read as its own processor file.
+        g_writer.Error("Program %s has the name of the processor file %s.BAS: rename the program.",
+                       g_ctx.pszSource.c_str(), g_ctx.pszProcessor.c_str());
+        result = -1;
     }
     // The parser resolves the name again when it reads the line, so it stays as passed.
     g_ctx.pszFirstLine =
@@ -112,6 +136,7 @@ int OpenAllFiles() {
     g_ctx.pSource = s_files.source;
 
     s_files.output = std::fopen(g_ctx.pszAsm.c_str(), "w+");
+    s_files.outputName = g_ctx.pszAsm;
     if (s_files.output == nullptr) {
         g_writer.Error("Unable to open file %s", g_ctx.pszAsm.c_str());
         return CleanUp();
@@ -120,6 +145,7 @@ int OpenAllFiles() {
 
     if (!g_ctx.pszErrorFile.empty()) {
         s_files.report = std::fopen(g_ctx.pszErrorFile.c_str(), "w+");
+        s_files.reportName = g_ctx.pszErrorFile;
         if (s_files.report == nullptr) {
             g_writer.Error("Unable to open file %s", g_ctx.pszErrorFile.c_str());
             return CleanUp();
@@ -135,7 +161,7 @@ int OpenAllFiles() {
         g_writer.Error("Unable to create file %s", g_ctx.pszMac.c_str());
         return CleanUp();
     }
-    std::fclose(mac);
+    if (!CloseWrittenFile(mac, g_ctx.pszMac)) return CleanUp();
     if (!(g_ctx.wFlags & FLAG_OTHER_ASSEMBLER)) g_ctx.pszMac = platform::ShortName(g_ctx.pszMac);
 
     g_ctx.nStatus = 0;
@@ -290,14 +316,18 @@ extern "C" QLX_EXPORT int32_t QLX_CALL QLXCompile(const char* program, const cha
     // An empty source, .ASM or .MAC name is a failure: 0 would tell the host the compile worked.
     if (*source == '\0' || *asmFile == '\0' || *macFile == '\0') return -1;
 
-    try {
-        return Compile(program, source, asmFile, macFile, errorFile, assembler, processor, library,
-                       macroFile, includePaths, banner, flags, notify);
-    } catch (const FatalError&) {
-    } catch (const std::bad_alloc&) {
-        ReportAsFatal("Out of Memory.");
-    } catch (const std::exception& e) {
-        ReportAsFatal((std::string("Internal: ") + e.what()).c_str());
-    }
-    return CleanUp();
+    // Every nested INCLUDE run takes some kilobytes of stack; the compile gets a stack of its own
+    // large enough for the deepest nesting the parse run allows.
+    return platform::RunWithStack(kCompileStack, [&]() -> int {
+        try {
+            return Compile(program, source, asmFile, macFile, errorFile, assembler, processor, library,
+                           macroFile, includePaths, banner, flags, notify);
+        } catch (const FatalError&) {
+        } catch (const std::bad_alloc&) {
+            ReportAsFatal("Out of Memory.");
+        } catch (const std::exception& e) {
+            ReportAsFatal((std::string("Internal: ") + e.what()).c_str());
+        }
+        return CleanUp();
+    });
 }

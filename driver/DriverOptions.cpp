@@ -114,15 +114,21 @@ void PrintUsage(FILE* out) {
 }
 
 int BuildIncludeList(DriverOptions& options, const std::string& currentDir,
-                     const std::optional<std::string>& qlxInclude) {
+                     const std::optional<std::string>& qlxInclude, FILE* out) {
     std::string& list = options.szIncludePaths;
+    auto tooLong = [out](const std::string& piece) {
+        if (out != nullptr)
+            std::fprintf(out, "ERROR: Include directory list longer than %zu characters at %s\n", kNameLimit,
+                         piece.c_str());
+        return -3;
+    };
     // The system gives the current directory without its final separator (except the root).
     std::string current = currentDir;
     if (current.size() > 1 && current.back() == platform::kDirSeparator) current.pop_back();
-    if (!AddIncludeDirectory(list, current)) return -3;
+    if (!AddIncludeDirectory(list, current)) return tooLong(current);
 
     std::string programDir = platform::SplitPath(options.szProgram).directory;
-    if (!programDir.empty() && !AddIncludeDirectory(list, programDir)) return -3;
+    if (!programDir.empty() && !AddIncludeDirectory(list, programDir)) return tooLong(programDir);
 
     if (qlxInclude) {
         const std::string& value = *qlxInclude;
@@ -131,11 +137,60 @@ int BuildIncludeList(DriverOptions& options, const std::string& currentDir,
             size_t end = value.find_first_of(";:", start);
             if (end == std::string::npos) end = value.size();
             std::string piece = value.substr(start, end - start);
-            if (!piece.empty() && !AddIncludeDirectory(list, piece)) return -3;
+            if (!piece.empty() && !AddIncludeDirectory(list, piece)) return tooLong(piece);
             start = end + 1;
         }
     }
     return 0;
+}
+
+namespace {
+
+// The .ASM name without its extension: the stem every output of the build is named from.
+std::string OutputStem(const DriverOptions& options) {
+    platform::PathParts parts = platform::SplitPath(options.szAsm);
+    return parts.directory + parts.base;
+}
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+    return platform::UpperCase(platform::MakeAbsolute(a)) == platform::UpperCase(platform::MakeAbsolute(b));
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+std::vector<std::string> BuildOutputFiles(const DriverOptions& options) {
+    const std::string stem = OutputStem(options);
+    std::vector<std::string> files = {options.szAsm, options.szMac, options.szAsmErrors, options.szCod,
+                                      stem + ".hex", stem + ".lst"};
+    if (!options.szErrorFile.empty()) files.push_back(options.szErrorFile);
+    return files;
+}
+
+bool CheckSourceName(const DriverOptions& options, FILE* out) {
+    for (const std::string& output : BuildOutputFiles(options)) {
+        if (SamePathIgnoringCase(options.szSource, output) || SameFile(options.szSource, output)) {
+            std::fprintf(out, "ERROR: Source file %s has the name of an output file of the build.\n",
+                         options.szSource.c_str());
+            return false;
+        }
+    }
+    if (platform::SplitPath(options.szSource).base.find('"') != std::string::npos) {
+        std::fprintf(out, "ERROR: Source file name %s holds a '\"', which the assembler cannot include.\n",
+                     options.szSource.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RemoveEarlierOutputs(const DriverOptions& options) {
+    const std::string stem = OutputStem(options);
+    for (const std::string& old : {stem + ".hex", stem + ".lst", options.szCod, options.szAsmErrors})
+        platform::RemoveIgnoringCase(old);
 }
 
 bool IsOptionArgument(const std::string& arg) {

@@ -52,9 +52,9 @@ void PrintUsage(FILE* out);
 
 // Builds szIncludePaths from the current directory, the program's directory and the pieces of
 // QLXINCLUDE (split at ';' and ':'). 0, or -3 when the list would grow past its limit; the
-// list then keeps what it had.
+// list then keeps what it had, and the directory that did not fit is named on `out` (when given).
 int BuildIncludeList(DriverOptions& options, const std::string& currentDir,
-                     const std::optional<std::string>& qlxInclude);
+                     const std::optional<std::string>& qlxInclude, FILE* out = nullptr);
 
 enum class CommandLineResult {
     Compile,     // a source file was named
@@ -67,6 +67,20 @@ enum class CommandLineResult {
 // source names are made full paths against it.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args, DriverOptions& options,
                                    const std::string& currentDir, FILE* out);
+
+// The files a build writes: the .ASM, the .MAC, the assembler's .ERR, .COD, .hex,
+// .lst, and the message file of -e when there is one.
+std::vector<std::string> BuildOutputFiles(const DriverOptions& options);
+
+// Refuses, with a message on `out`, a source the build could not compile without harm: one
+// whose path is (ignoring case, or as the same file) one of the build's own outputs, and one
+// whose name holds a '"', which the assembler's INCLUDE line of its .MAC file cannot carry.
+// True when the source may be compiled.
+bool CheckSourceName(const DriverOptions& options, FILE* out);
+
+// Removes the outputs an earlier build left (.hex, .COD, .lst, the assembler's .ERR, in any
+// letter case), so that after a failed build none of them passes for its result.
+void RemoveEarlierOutputs(const DriverOptions& options);
 
 // Whether an argument is an option: '-' always starts one; '/' only when the argument is not an
 // existing path and holds no further '/' (so "/v" is an option and "/home/u/x.bas" a file).

@@ -2,6 +2,7 @@
 // directly. Paths use '/', there are no drives and no short names.
 #include "driver/Platform.h"
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -136,6 +137,34 @@ std::string UpperCase(const std::string& text) {
 }
 
 std::string ShortName(const std::string& path) { return path; }
+
+namespace {
+
+struct StackRun {
+    const std::function<int()>* body;
+    int result = 0;
+};
+
+void* RunStackBody(void* arg) {
+    auto* run = static_cast<StackRun*>(arg);
+    run->result = (*run->body)();
+    return nullptr;
+}
+
+}  // namespace
+
+int RunWithStack(size_t stackBytes, const std::function<int()>& body) {
+    StackRun run{&body};
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return body();
+    pthread_t thread;
+    bool started = pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
+                   pthread_create(&thread, &attr, RunStackBody, &run) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) return body();
+    pthread_join(thread, nullptr);
+    return run.result;
+}
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& programDir, const std::vector<std::string>& extraEnv) {

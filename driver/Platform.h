@@ -2,7 +2,9 @@
 // case-insensitive fallback, path pieces, and starting a program with an argument vector.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,5 +51,10 @@ std::string ShortName(const std::string& path);
 // started. Extra environment entries are NAME=VALUE and replace inherited ones of that name.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& programDir, const std::vector<std::string>& extraEnv);
+
+// Runs `body` on a thread of its own with a stack of `stackBytes` and waits for it, so that the
+// depth a compile can reach does not depend on the stack of the calling thread (a host's may be
+// small). When no such thread can be started, `body` runs on the calling thread.
+int RunWithStack(size_t stackBytes, const std::function<int()>& body);
 
 }  // namespace qlx::platform

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     }
 
     std::string currentDir = platform::CurrentDirectory();
-    if (int r = BuildIncludeList(options, currentDir, platform::GetEnv("QLXINCLUDE")); r != 0) return -r;
+    if (int r = BuildIncludeList(options, currentDir, platform::GetEnv("QLXINCLUDE"), stdout); r != 0) return -r;
 
     std::vector<std::string> args(argv + 1, argv + argc);
     switch (ParseCommandLine(args, options, currentDir, stdout)) {
@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     case CommandLineResult::Compile:
         break;
     }
+    // Checked before anything is written: a source named like an output would be destroyed.
+    if (!CheckSourceName(options, stdout)) return 1;
+    RemoveEarlierOutputs(options);
 
     int compiled = QLXCompile(options.szProgram.c_str(), options.szSource.c_str(), options.szAsm.c_str(),
                               options.szMac.c_str(), options.szErrorFile.c_str(),
@@ -46,8 +49,8 @@ int main(int argc, char** argv) {
 
     int assembled = RunAssembler(options);
     ShowAssemblerErrors(options, stderr);
-    // Without an assembler run (-s) there is no fresh debug file to rewrite.
-    if (assembled == 0 && options.bCod && options.bRunAssembler) {
+    // With -s the pass still runs: it finds no debug file of this build and says so.
+    if (assembled == 0 && options.bCod) {
         if (int c = RunCodPass(options); c != 0) {
             std::printf("Error processing COD file %s\n", options.szCod.c_str());
             assembled = c;

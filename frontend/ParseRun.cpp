@@ -4,10 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "diagnostics/AsmWriter.h"
 #include "driver/FindIncludeFile.h"
+#include "driver/GlobalState.h"
 #include "driver/Platform.h"
 #include "frontend/Scanner.h"
 #include "parser/Parser.h"
@@ -16,6 +19,10 @@ namespace qlx {
 
 namespace {
 
+// Every nested run takes stack (about 10 KB, several times that under the sanitizers); the
+// compile's own stack holds this many with room to spare.
+constexpr size_t kMaxIncludeDepth = 4000;
+
 // A file as the file system knows it, whatever name it was opened by.
 struct FileIdentity {
     dev_t device = 0;
@@ -23,9 +30,14 @@ struct FileIdentity {
     bool known = false;
 };
 
+// The identities of the included files' streams, which are memory streams without a
+// descriptor: the file each was read from.
+std::map<FILE*, FileIdentity> s_readFrom;
+
 FileIdentity IdentityOf(FILE* file) {
+    if (auto it = s_readFrom.find(file); it != s_readFrom.end()) return it->second;
     struct stat info {};
-    if (file == nullptr || fstat(fileno(file), &info) != 0) return {};
+    if (file == nullptr || fileno(file) < 0 || fstat(fileno(file), &info) != 0) return {};
     return FileIdentity{info.st_dev, info.st_ino, true};
 }
 
@@ -35,23 +47,36 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 
 // The files whose parse runs are open around the current one, outermost first: every file
 // that includes, directly or through others, the file being parsed.
-std::vector<FILE*> s_includers;
+std::vector<FileIdentity> s_includers;
 
 // Keeps a file on the list for the time of its nested run, whatever way the run ends.
 class IncluderScope {
 public:
-    explicit IncluderScope(FILE* file) { s_includers.push_back(file); }
+    explicit IncluderScope(FILE* file) { s_includers.push_back(IdentityOf(file)); }
     ~IncluderScope() { s_includers.pop_back(); }
     IncluderScope(const IncluderScope&) = delete;
     IncluderScope& operator=(const IncluderScope&) = delete;
 };
 
-bool IsBeingParsed(FILE* file) {
-    const FileIdentity identity = IdentityOf(file);
-    for (FILE* open : s_includers)
-        if (SameFile(IdentityOf(open), identity)) return true;
+bool IsBeingParsed(const FileIdentity& identity) {
+    for (const FileIdentity& open : s_includers)
+        if (SameFile(open, identity)) return true;
     return false;
 }
+
+// The whole file; false when a read fails.
+bool ReadAll(FILE* file, std::string& text) {
+    text.clear();
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    return !std::ferror(file);
+}
+
+StateReset s_reset([] {
+    s_readFrom.clear();
+    s_includers.clear();
+});
 
 }  // namespace
 
@@ -78,16 +103,33 @@ int IncludeSource(const std::string& name, int line, const std::function<void()>
         g_writer.Warning("Unable to open INCLUDE file %s.", path.c_str());
         return 1;
     }
+    if (s_includers.size() >= kMaxIncludeDepth) {
+        std::fclose(file);
+        if (g_ctx.nPass != 0)
+            g_writer.ErrorFileLine(line, g_ctx.pszSource, "INCLUDE files nested more than %zu deep.",
+                                   kMaxIncludeDepth);
+        return 2;
+    }
     IncluderScope includer(g_ctx.pSource);
+    const FileIdentity identity = IdentityOf(file);
     // A file that includes itself, directly or through others, would nest runs without end.
-    if (IsBeingParsed(file)) {
+    if (IsBeingParsed(identity)) {
         std::fclose(file);
         if (g_ctx.nPass != 0)
             g_writer.ErrorFileLine(line, g_ctx.pszSource, "INCLUDE file %s includes itself.", path.c_str());
         return 2;
     }
-    KeepIncludedFile(file);
-    g_ctx.pSource = file;
+    // The file is read whole and closed at once; its text is parsed from memory.
+    std::string text;
+    const bool read = ReadAll(file, text);
+    std::fclose(file);
+    FILE* source = read ? KeepIncludedText(std::move(text)) : nullptr;
+    if (source == nullptr) {
+        g_writer.Warning("Unable to open INCLUDE file %s.", path.c_str());
+        return 1;
+    }
+    s_readFrom[source] = identity;
+    g_ctx.pSource = source;
     g_ctx.pszSource = path;
     if (beforeRun) beforeRun();
     runParse(g_ctx);

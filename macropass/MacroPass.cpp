@@ -9,6 +9,7 @@
 
 #include "diagnostics/AsmWriter.h"
 #include "diagnostics/LineReader.h"
+#include "diagnostics/WrittenFile.h"
 #include "driver/FindIncludeFile.h"
 #include "driver/Platform.h"
 #include "symbols/SymbolTable.h"
@@ -107,7 +108,14 @@ private:
 
 int MacroPass(CompileContext& ctx) {
     std::string macroFile = ctx.pszMacroFile;
-    if (FindIncludeFile(macroFile, ctx) == 0) ctx.pszMacroFile = macroFile;
+    // The program's own .MAC lies in the current directory, searched first: a program named like
+    // the macro file (QLX14.bas) would find its own empty output there instead of the library's.
+    if (FindIncludeFile(macroFile, ctx, ctx.pszMac) == 0) ctx.pszMacroFile = macroFile;
+    if (IsSameFile(ctx.pszMacroFile, ctx.pszMac)) {
+        g_writer.Error("Macro file %s is the program's own output: rename the program.", ctx.pszMacroFile.c_str());
+        ctx.nStatus = -4;
+        return -4;
+    }
     FILE* in = platform::OpenExisting(ctx.pszMacroFile, "r");
     if (in == nullptr) {
         g_writer.Error("Unable to open file %s", ctx.pszMacroFile.c_str());
@@ -141,9 +149,12 @@ int MacroPass(CompileContext& ctx) {
     g_writer.Instruction("LIST");
     g_writer.LineFeeds(1);
     std::fclose(in);
-    std::fclose(mac);
     g_writer.AttachOutput(previous);
     int result = 0;
+    if (!CloseWrittenFile(mac, ctx.pszMac)) {
+        ctx.nStatus = -4;
+        result = -4;
+    }
     g_symbols.ForEach([&](Symbol& s) {
         if (s.nKind == MACRONAME && s.nUses == 0) {
             g_writer.Error("Macro %s not found in macro file.", s.pszName.c_str());

@@ -21,6 +21,8 @@ struct RunState {
     std::optional<PendingToken> pending;
     // The lexer could not finish a token: the parse run ends without running another action.
     bool lexerAborted = false;
+    // The parser's stack was full: the input nests deeper than its states can hold.
+    bool stackOverflow = false;
 };
 
 }  // namespace qlx::parser

@@ -18,8 +18,13 @@ namespace {
 
 // The line of the last ASM statement until its statement has been wrapped; 0 when none.
 int s_asmStartLine = 0;
+// The last executable statement was a SELECT CASE.
+bool s_afterSelect = false;
 
-StateReset s_reset([] { s_asmStartLine = 0; });
+StateReset s_reset([] {
+    s_asmStartLine = 0;
+    s_afterSelect = false;
+});
 
 bool InPass2() { return g_ctx.nPass != 0; }
 
@@ -66,11 +71,16 @@ TreeNode* DirectiveStatement(const SourceScanner& scanner, TreeNode* statement) 
 TreeNode* ExecutableStatement(const SourceScanner& scanner, TreeNode* statement) {
     if (!InPass2()) return statement;
     TreeNode* result = statement;
+    // A SELECT's subject is held, in a temporary when it is an expression, from its statement to
+    // the first CASE test; a handler reuses the temporaries. So the first CASE gets no check:
+    // the SELECT's own check has just run, and the statements of the arms have theirs.
+    const bool firstCase = s_afterSelect && statement != nullptr && statement->nOp == ST_CASE;
+    s_afterSelect = statement != nullptr && statement->nOp == ST_SELECT;
     // The states start at -1, which passes the test; no label is set before a handler
     // statement, and that is what keeps earlier statements unprefixed.
-    if (g_ctx.nDebugState != 0 && !g_ctx.pszDebugLabel.empty())
+    if (g_ctx.nDebugState != 0 && !g_ctx.pszDebugLabel.empty() && !firstCase)
         result = Sequence(HandlerCall(TK_DCALL, g_ctx.pszDebugLabel, scanner.line), result);
-    if (g_ctx.nIntState != 0 && !g_ctx.pszIntLabel.empty())
+    if (g_ctx.nIntState != 0 && !g_ctx.pszIntLabel.empty() && !firstCase)
         result = Sequence(HandlerCall(TK_ICALL, g_ctx.pszIntLabel, scanner.line), result);
     return DirectiveStatement(scanner, result);
 }

@@ -48,11 +48,12 @@ struct NoLocation {};
 #include "symbols/Symbol.h"
 
 /* The stacks have a fixed size and never grow: when the last slot is filled the engine offers
-   to enlarge them (yyoverflow), nothing changes, and the run ends with result 1. Filling the
-   last slot is what stops it, so one slot more lets exactly kParserDepth states be stacked. */
+   to enlarge them (yyoverflow), nothing changes but the run's note of it, and the run ends with
+   result 1. Filling the last slot is what stops it, so one slot more lets exactly kParserDepth
+   states be stacked. */
 #define YYINITDEPTH (qlx::kParserDepth + 1)
 #define YYMAXDEPTH (qlx::kParserDepth + 1)
-#define yyoverflow(...) ((void)0)
+#define yyoverflow(...) ((void)(run.stackOverflow = true))
 /* With the stacks unable to grow, the engine's exhaustion exit is never jumped to. */
 #pragma GCC diagnostic ignored "-Wunused-label"
 
@@ -1515,6 +1516,15 @@ int ReadToken(SourceScanner& scanner, RunState& run, YYSTYPE& value) {
     int code = nextToken(scanner, token);
     if (code == TOKEN_ABORT) {
         run.lexerAborted = true;
+        // The run ends here; the error makes the compile fail instead of silently dropping the
+        // rest of the file. Pass 1 stops at the same place, so one report is enough.
+        if (g_ctx.nPass != 0) {
+            if (scanner.tokenLength >= scanner.size)
+                g_writer.ErrorFileLine(scanner.line, g_ctx.pszSource, "Token too long: more than %d characters.",
+                                       scanner.size - 1);
+            else
+                g_writer.ErrorFileLine(scanner.line, g_ctx.pszSource, "Push-back buffer overflow.");
+        }
         return TOK_YYEOF;
     }
     if (code < 0) code = TOK_YYEOF;
@@ -1569,5 +1579,5 @@ int yylex(YYSTYPE* value, YYLTYPE*, qlx::SourceScanner& scanner, qlx::parser::Ru
 }
 
 // Syntax errors are reported by the actions of the error productions, and a parser stack
-// overflow ends the run silently.
+// overflow by the parse run (Parse).
 void yyerror(YYLTYPE*, qlx::SourceScanner&, qlx::parser::RunState&, const char*) {}

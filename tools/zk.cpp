@@ -5,7 +5,8 @@
 //
 // Each "/x" parameter becomes gpasm's "-x"; every directory of QLXINCLUDE (separated by ';' or
 // ':') becomes one "-I"; gpasm is always asked for its error file, and its lower-case .err and
-// .cod outputs are renamed to the names the console derives. gpasm's exit status is passed on.
+// .cod outputs are renamed to the names the console derives. gpasm's exit status is passed on,
+// except that a run which leaves no .hex (or an empty one) fails with status 1.
 // POSIX only, like gpasm itself.
 #include <fcntl.h>
 #include <spawn.h>
@@ -99,6 +100,11 @@ void MoveOutput(const std::string& written, const std::string& wanted) {
     fs::rename(written, wanted, ec);
 }
 
+bool HasContents(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +144,16 @@ int main(int argc, char** argv) {
     MoveOutput(outStem + ".cod", codFile);
     std::error_code ec;
     if (!fs::exists(errFile, ec)) std::ofstream{errFile};
+    // gpasm can end with success and leave no program (a full disk): that is no success.
+    const std::string hexFile = outStem + ".hex";
+    if (status == 0 && !HasContents(hexFile)) {
+        const std::string message = "Error: gpasm wrote no program file " + hexFile + "\n";
+        std::ofstream err(errFile, std::ios::app);
+        err << message;
+        err.close();
+        if (!err) std::fputs(message.c_str(), stderr);
+        fs::remove(hexFile, ec);
+        return 1;
+    }
     return status;
 }

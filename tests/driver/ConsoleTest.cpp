@@ -98,8 +98,8 @@ TEST(Console, ExitCodes) {
         {"compiled", {"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}, {}, 0, "", "test.ASM", true},
         {"processor not found", {"-s", "-pNOSUCH", "x.bas"}, {}, 1,
          "\nERROR: Unable to find -p<pic> processor file NOSUCH.BAS\n", "x.ASM", false},
-        {"include list too long", {"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}, {"QLXINCLUDE=" + longDir}, 3, "",
-         "test.ASM", false},
+        {"include list too long", {"-s", "-iinc", "-pTESTPIC", "-lTESTLIB", "test"}, {"QLXINCLUDE=" + longDir}, 3,
+         "ERROR: Include directory list longer than 259 characters at " + longDir + "\n", "test.ASM", false},
         {"no file", {"-v", "-s"}, {}, 4, "ERROR: No input file provided.\n", "test.ASM", false},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // the upper-case NAME.ERR and NAME.COD beside the .ASM file, and gpasm's exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +71,24 @@ TEST(Zk, MissingSourceStillLeavesAnErrorFileAndNoStaleDebugFile) {
     EXPECT_TRUE(fs::exists(dir.File("Gone.ERR")));
     EXPECT_NE(test::ReadFile(dir.File("Gone.ERR")), "stale");
     EXPECT_FALSE(fs::exists(dir.File("Gone.COD")));
+}
+
+TEST(Zk, SuccessWithoutAProgramFileIsAFailure) {
+    // A gpasm that ends with success but writes no .hex, or an empty one, as on a full disk.
+    for (const char* written : {"", ": > Prog.hex"}) {
+        SCOPED_TRACE(written);
+        test::TempDir dir;
+        fs::create_directories(dir.File("bin"));
+        dir.Write("bin/gpasm", std::string("#!/bin/sh\n") + written + "\nexit 0\n");
+        fs::permissions(dir.File("bin/gpasm"), fs::perms::owner_all);
+        dir.Write("Prog.ASM", kProgram + kEnd);
+        test::ProcessResult r =
+            test::RunIn(dir.path(), kZk, {"Prog.ASM"}, {"PATH=" + dir.File("bin") + ":" + std::getenv("PATH")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(test::ReadFile(dir.File("Prog.ERR")).find("Error: gpasm wrote no program file Prog.hex"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(dir.File("Prog.hex")));
+    }
 }
 
 }  // namespace

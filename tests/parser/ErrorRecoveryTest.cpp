@@ -102,11 +102,12 @@ TEST_F(ParserTest, LibraryErrorIsGivenInBothPasses) {
     EXPECT_EQ(Messages(), ErrorAt(1, "LIBRARY, Bad parameter."));
 }
 
-TEST_F(ParserTest, TooDeepNestingEndsTheRunSilently) {
+TEST_F(ParserTest, TooDeepNestingEndsTheRunWithAnError) {
     const std::string deep = "X = " + std::string(200, '(') + "1" + std::string(200, ')') + "\n";
     EXPECT_EQ(Parse(deep + "LIST 5\n"), 1);
-    // Nothing of the rest of the file is read: the LIST statement is not reported.
-    EXPECT_EQ(Messages(), "");
+    // Nothing of the rest of the file is read (the LIST statement is not reported), but the
+    // run's end is: the compile must fail.
+    EXPECT_EQ(Messages(), ErrorAt(1, "Expression or statement nested too deeply."));
     EXPECT_FALSE(Reduced(225));
 
     const std::string shallow = "X = " + std::string(100, '(') + "1" + std::string(100, ')') + "\n";
@@ -124,13 +125,13 @@ TEST_F(ParserTest, StackHoldsExactlyTheParserDepth) {
         deepest = n;
     }
     EXPECT_EQ(deepest + 5, kParserDepth);
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(Messages(), ErrorAt(1, "Expression or statement nested too deeply."));
 }
 
-TEST_F(ParserTest, TokenTooLongForTheLexerEndsTheRunSilently) {
+TEST_F(ParserTest, TokenTooLongForTheLexerEndsTheRunWithAnError) {
     const std::string longString = "\"" + std::string(300, 'a') + "\"";
     EXPECT_EQ(Parse("HIGH 1\nLCDOUT \"ab\", " + longString + "\nLIST 5\n"), 1);
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(Messages(), ErrorAt(2, "Token too long: more than 255 characters."));
     EXPECT_TRUE(Reduced(276));
     EXPECT_FALSE(Reduced(59));
     EXPECT_FALSE(Reduced(3));  // the program is not completed
