@@ -10,6 +10,7 @@
 #include "driver/Platform.h"
 #include "memory/ConfigurationLines.h"
 #include "memory/DefineOutput.h"
+#include "memory/DefineTable.h"
 #include "memory/EepromOutput.h"
 #include "memory/EepromTable.h"
 #include "memory/RamAllocator.h"
@@ -36,6 +37,16 @@ std::string LibraryIncludeName() {
     return name;
 }
 
+// The interrupt vector goes to one handler: the program's assembly one (DEFINE INTHAND) or the
+// check that ON INTERRUPT places before its statements, not both.
+void CheckInterruptHandlers() {
+    if (g_ctx.pszIntLabel.empty()) return;
+    for (const DefineEntry& d : Defines())
+        if (d.pName != nullptr && platform::UpperCase(d.pName->pszName) == "INTHAND")
+            g_writer.ErrorFileLine(d.nLine, d.pszFile,
+                                   "DEFINE INTHAND and ON INTERRUPT cannot be used together: the interrupt vector goes to one handler.");
+}
+
 }  // namespace
 
 int CodeGen(TreeNode* root) {
@@ -44,6 +55,7 @@ int CodeGen(TreeNode* root) {
 
     int temporaries = TypeProgram(root);
     WriteDefineSection();
+    CheckInterruptHandlers();
     WriteConfigurationSettings();
 
     allocator.SetTemporaries(temporaries);

@@ -50,6 +50,7 @@ void RamAllocator::Run() {
     WriteVariableLines(map_, sorted_, model_.nStart);
     WriteAliasLines(table_);
     WriteConstantLines(table_);
+    WriteKeptRam();
 }
 
 bool RamAllocator::CheckModel() {
@@ -220,10 +221,12 @@ void RamAllocator::Place(int32_t k) {
         if (s.nAddr > model_.nEnd) {
             g_writer.Error("Variable %s position request %d beyond RAM_END %d.", s.pszName.c_str(), s.nAddr,
                            model_.nEnd);
-        } else if (FirstTaken(s.nAddr, size) >= 0) {
+        } else if (FirstTaken(s.nAddr, size) >= 0 && !KeptForTheProgram(s, size)) {
             g_writer.Error("Unable to fit variable %s", s.pszName.c_str());
         } else {
-            Mark(k, s.nAddr, size);  // fixed addresses ignore the alignment rules
+            // Fixed addresses ignore the alignment rules.
+            if (KeptForTheProgram(s, size)) kept_.push_back({s.nAddr, size});
+            Mark(k, s.nAddr, size);
         }
         return;
     }
@@ -266,6 +269,30 @@ void RamAllocator::PlaceFound(int32_t k, int32_t address) {
         }
         address = *next;
     }
+}
+
+// A SYSTEM variable at a fixed address outside the BANK ranges is RAM the program manages at
+// the assembler's level: the save registers of an assembly interrupt handler in the RAM every
+// bank sees (wsave VAR BYTE $70 SYSTEM), where the library keeps its work registers. It is
+// placed as asked and the library moves out of its way; any other variable there is refused.
+bool RamAllocator::KeptForTheProgram(const Symbol& s, int32_t size) const {
+    if (!(s.nFlags & FLAG_SYSTEM)) return false;
+    for (int32_t a = s.nAddr; a < s.nAddr + size; ++a)
+        if (a < 0 || a > model_.nEnd || map_[static_cast<size_t>(a)] != kMapNoRam) return false;
+    return true;
+}
+
+void RamAllocator::WriteKeptRam() const {
+    if (kept_.empty()) return;
+    g_writer.LineFeeds(1);
+    g_writer.Comment("Variables at fixed addresses outside the BANK ranges, for the library to keep clear of.");
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        g_writer.LineFeeds(1);
+        g_writer.String(Format("QLX_KEEP%d\t\tEQU\t0%04Xh", static_cast<int>(i + 1), static_cast<unsigned>(kept_[i].first)));
+        g_writer.LineFeeds(1);
+        g_writer.String(Format("QLX_KEEP%d_SIZE\tEQU\t%d", static_cast<int>(i + 1), static_cast<int>(kept_[i].second)));
+    }
+    g_writer.LineFeeds(1);
 }
 
 void RamAllocator::Mark(int32_t k, int32_t address, int32_t size) {

@@ -50,6 +50,12 @@ private:
     EepromRange eeprom_;
     bool bAccess_ = false;
     RamModel model_;
+    // Whether a fixed-address variable is one the program keeps outside the BANK ranges.
+    bool KeptForTheProgram(const Symbol& s, int32_t size) const;
+    // QLX_KEEPn and QLX_KEEPn_SIZE for each variable placed there.
+    void WriteKeptRam() const;
+
+    std::vector<std::pair<int32_t, int32_t>> kept_;  // address and size, in placement order
     std::vector<int32_t> map_;
     std::vector<Symbol*> sorted_;
 };

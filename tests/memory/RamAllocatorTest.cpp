@@ -184,6 +184,22 @@ TEST_F(RamAllocatorTest, PlacementWarningsAndErrors) {
          [] { Var("G", TYPE_BYTE, 1, -1, 0x80); },
          "",
          "\nERROR: Unable to fit variable G"},
+        {"SYSTEM variable at an address without RAM is kept for the program",
+         [] {
+             Var("WSAVE", TYPE_BYTE, 1, -1, 0x9E, true);
+             Var("WS", TYPE_WORD, 1, -1, 0x8E, true);
+         },
+         Equ("", "WS", "RAM_START + 06Eh") + Equ("", "WSAVE", "RAM_START + 07Eh") +
+             "\n\n; Variables at fixed addresses outside the BANK ranges, for the library to keep clear of."
+             "\nQLX_KEEP1\t\tEQU\t0009Eh\nQLX_KEEP1_SIZE\tEQU\t1\nQLX_KEEP2\t\tEQU\t0008Eh\nQLX_KEEP2_SIZE\tEQU\t2\n",
+         ""},
+        {"SYSTEM variable at a taken address",
+         [] {
+             Var("Q", TYPE_BYTE, 1, -1, 0x30);
+             Var("WSAVE", TYPE_BYTE, 1, -1, 0x30, true);
+         },
+         Equ("_", "Q", "RAM_START + 010h"),
+         "\nERROR: Unable to fit variable WSAVE"},
         {"address beyond RAM end",
          [] {
              Var("Z", TYPE_BYTE, 1, -1, 300);
