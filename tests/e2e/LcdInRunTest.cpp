@@ -153,6 +153,10 @@ const Wiring kWirings[] = {
     {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
      "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 2\n",
      1, 0, 8, 0, 0, 0, 1, 0, 2, 50},
+    // Register names in DEFINE values work in any case.
+    {"DEFINE LCD_DREG PortB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG porta\nDEFINE LCD_RSBIT 1\n"
+     "DEFINE LCD_EREG PortA\nDEFINE LCD_EBIT 2\nDEFINE LCD_RWREG pOrTa\nDEFINE LCD_RWBIT 3\nDEFINE LCD_DATAUS 100\n",
+     1, 4, 4, 0, 1, 0, 2, 0, 3, 100},
 };
 
 // LCDIN before any LCDOUT sets the display up (RW already an output at 0), writes the address

@@ -35,6 +35,33 @@ TEST_F(DefineTest, NamesAndTextsAreWrittenUnchangedInOrder) {
               "\n");
 }
 
+TEST_F(DefineTest, RegisterNamesTakeTheProcessorFilesSpelling) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {" PortB", " PORTB"},
+        {" portb.3", " PORTB.3"},
+        {" portb, 3 ; portb", " PORTB, 3 ; PORTB"},
+        {" \"portb\" portbcopy xportb $portb", " \"portb\" portbcopy xportb $portb"},
+        {" myHandler", " myHandler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetAllState();
+        // PORTB VAR BYTE EXT, as the processor file declares it; a program variable is no register.
+        Symbol& p = Var("PORTB", TYPE_BYTE, 1, -1, -1, true);
+        p.nFlags |= FLAG_ALIAS;
+        p.pAlias = &p;
+        Var("portbcopy", TYPE_BYTE);
+        AddDefine(Name("X"), c.text, 1, nullptr, "P.BAS");
+        test::TempStream out;
+        g_writer.AttachOutput(out.get());
+        WriteDefineSection();
+        EXPECT_EQ(out.Contents(), std::string("\n\n; Define statements.\n#define\t\tX\t\t") + c.written + "\n");
+    }
+}
+
 TEST_F(DefineTest, SourceCommentPrecedesEachDefineWhenAskedFor) {
     test::TempStream source("X VAR BYTE\nDEFINE OSC 20\n");
     g_ctx.wFlags = FLAG_SOURCE_COMMENTS;
