@@ -39,4 +39,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, gputils")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gpsim")
+# Packages carry stripped programs; gzip keeps the package build within a few seconds.
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)
