@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "docs/DocsSupport.h"
 #include "driver/ProcessRun.h"
@@ -98,9 +99,15 @@ TEST(DocsCoverage, EveryCompilerMessageHasAnEntry) {
 
 TEST(DocsCoverage, EveryLibraryDefineHasAnEntry) {
     const std::string chapter = Chapter("defines.md");
+    std::vector<std::string> rows;  // the first cells of the tables
+    std::istringstream lines(chapter);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("| `", 0) == 0) rows.push_back(line.substr(0, line.find(" |", 2)));
     for (const std::string& d : LibraryDefines()) {
-        std::regex row("(^|\\n)\\| `" + d + "[ `]");
-        EXPECT_TRUE(std::regex_search(chapter, row)) << "docs/defines.md has no table row for DEFINE " << d;
+        bool found = false;
+        for (const std::string& r : rows)
+            found = found || r.find("`" + d + " ") != std::string::npos || r.find("`" + d + "`") != std::string::npos;
+        EXPECT_TRUE(found) << "docs/defines.md has no table row for DEFINE " << d;
     }
 }
 

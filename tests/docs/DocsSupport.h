@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,4 +50,9 @@ std::set<std::string> LibraryDefines();
 // The Markdown text of the Parts chapter, made from the processor files in `dir`.
 std::string PartsChapter(const std::string& dir);
 
+}  // namespace qlx::docs
+
+namespace qlx::docs {
+// Names an example by its place in the manual in test messages.
+inline void PrintTo(const Example& e, std::ostream* os) { *os << e.file << ":" << e.line << " (" << e.heading << ")"; }
 }  // namespace qlx::docs
