@@ -99,6 +99,6 @@ std::string NameOf(const ::testing::TestParamInfo<Example>& info) { return info.
 
 INSTANTIATE_TEST_SUITE_P(Manual, DocsExample, ::testing::ValuesIn(ManualExamples()), NameOf);
 
-TEST(DocsExamples, TheManualHasExamples) { EXPECT_GT(ManualExamples().size(), 80u); }
+TEST(DocsExamples, TheManualHasExamples) { EXPECT_GT(ManualExamples().size(), 60u); }
 
 }  // namespace

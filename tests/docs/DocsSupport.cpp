@@ -57,8 +57,8 @@ std::string FencedBlock(const std::vector<std::string>& lines, size_t& i) {
 }
 
 std::string TestName(const std::string& file, const std::string& heading, int count) {
-    std::string name = file.substr(0, file.find('.')) + "_";
-    for (char c : heading)
+    std::string name;
+    for (char c : file.substr(0, file.find('.')) + "_" + heading)
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
         else if (!name.empty() && name.back() != '_') name += '_';
     while (!name.empty() && name.back() == '_') name.pop_back();
