@@ -16,6 +16,7 @@ install_missing() {
     command -v gpasm >/dev/null || pkgs+=(gputils)
     command -v gpsim >/dev/null || pkgs+=(gpsim)
     [ -e /usr/include/gtest/gtest.h ] || pkgs+=(libgtest-dev)
+    command -v man >/dev/null || pkgs+=(man-db)   # the tests of the man pages
     [ ${#pkgs[@]} -eq 0 ] && return 0
     echo "Installing: ${pkgs[*]}"
     local sudo=""
