@@ -85,10 +85,18 @@ TEST(DocsCoverage, EveryFormattedIoWordHasAnEntry) {
 
 TEST(DocsCoverage, EveryReservedWordIsDescribed) {
     const std::string language = Chapter("language.md");
-    for (const char* table : {"kReservedWords", "kFunctionWords", "kUnsupportedIo"})
-        for (const std::string& w : KeywordTable(table))
+    // Every table of the main symbol table but the commands, which have their own chapter;
+    // the internal names of the second table are never seen by a program.
+    for (const auto& [table, words] : KeywordTables()) {
+        if (table == "kCommands" || table == "kFormattedIo" || table == "kInternalCommands" ||
+            table == "kInternalIoItems")
+            continue;
+        for (const std::string& w : words)
             EXPECT_TRUE(Mentions(language, w) || (w.rfind("BANK", 0) == 0 && Mentions(language, "BANKA")))
                 << w << " (" << table << "): not described in docs/language.md";
+    }
+    for (const std::string& d : ConditionalDirectives())
+        EXPECT_TRUE(Mentions(language, "#" + d)) << "#" << d << ": directive not described in docs/language.md";
 }
 
 TEST(DocsCoverage, EveryCompilerMessageHasAnEntry) {

@@ -122,16 +122,33 @@ std::vector<std::string> UnmarkedExamples() {
     return unmarked;
 }
 
-std::vector<std::string> KeywordTable(const std::string& table) {
+std::map<std::string, std::vector<std::string>> KeywordTables() {
     const std::string text = ReadText(std::string(QLX_SOURCE_DIR) + "/frontend/Keywords.cpp");
-    std::vector<std::string> words;
-    size_t start = text.find(table + "[] = {");
-    if (start == std::string::npos) return words;
-    size_t end = text.find("};", start);
-    const std::string body = text.substr(start, end - start);
+    std::map<std::string, std::vector<std::string>> tables;
+    std::regex table("Word (k\\w+)\\[\\] = \\{");
     std::regex entry("\\{\\s*\"([A-Z0-9_]+)\"\\s*,");
-    for (std::sregex_iterator it(body.begin(), body.end(), entry), last; it != last; ++it)
+    for (std::sregex_iterator t(text.begin(), text.end(), table), last; t != last; ++t) {
+        const size_t start = t->position(0) + t->length(0);
+        const std::string body = text.substr(start, text.find("};", start) - start);
+        std::vector<std::string>& words = tables[(*t)[1]];
+        for (std::sregex_iterator it(body.begin(), body.end(), entry); it != last; ++it)
+            if (std::find(words.begin(), words.end(), (*it)[1].str()) == words.end()) words.push_back((*it)[1]);
+    }
+    return tables;
+}
+
+std::vector<std::string> KeywordTable(const std::string& table) {
+    auto tables = KeywordTables();
+    return tables.count(table) ? tables[table] : std::vector<std::string>{};
+}
+
+std::vector<std::string> ConditionalDirectives() {
+    const std::string text = ReadText(std::string(QLX_SOURCE_DIR) + "/frontend/Conditionals.cpp");
+    std::vector<std::string> words;
+    std::regex directive("word == \"([A-Z]+)\"");
+    for (std::sregex_iterator it(text.begin(), text.end(), directive), last; it != last; ++it)
         if (std::find(words.begin(), words.end(), (*it)[1].str()) == words.end()) words.push_back((*it)[1]);
+    if (text.find("ENDCONFIG") != std::string::npos) words.push_back("ENDCONFIG");
     return words;
 }
 
@@ -203,6 +220,30 @@ std::string CallArguments(const std::string& s, size_t open) {
     return {};
 }
 
+// The source text without its comments, strings and character literals kept.
+std::string WithoutComments(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"' || c == '\'') {
+            size_t j = i + 1;
+            while (j < s.size() && s[j] != c && s[j] != '\n') j += s[j] == '\\' ? 2 : 1;
+            out += s.substr(i, j - i + 1);
+            i = j;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+            while (i < s.size() && s[i] != '\n') ++i;
+            out += '\n';
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            size_t end = s.find("*/", i + 2);
+            i = end == std::string::npos ? s.size() : end + 1;
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::vector<fs::path> CompilerSources() {
     std::vector<fs::path> files;
     for (const char* dir : {"driver", "diagnostics", "frontend", "parser", "symbols", "memory", "codegen",
@@ -223,7 +264,7 @@ std::set<std::string> CompilerMessages() {
     // Fatal, Report), and the helpers that take the text as a parameter named `message`.
     std::set<std::string> reporters;
     std::vector<std::string> sources;
-    for (const fs::path& p : CompilerSources()) sources.push_back(ReadText(p.string()));
+    for (const fs::path& p : CompilerSources()) sources.push_back(WithoutComments(ReadText(p.string())));
     std::regex helper("\\b([A-Za-z_]\\w*)\\s*\\([^()]*const char\\s*\\*\\s*message\\b");
     for (const std::string& s : sources)
         for (std::sregex_iterator it(s.begin(), s.end(), helper), last; it != last; ++it) reporters.insert((*it)[1]);
@@ -233,9 +274,11 @@ std::set<std::string> CompilerMessages() {
         for (std::sregex_iterator it(s.begin(), s.end(), call), last; it != last; ++it) {
             const std::string name = (*it)[1];
             const bool printer = name == "printf" || name == "fprintf" || name == "ConsolePrint" || name == "fputs";
-            const bool reporter = reporters.count(name) != 0 || name.find("Error") != std::string::npos ||
-                                  name.find("Warning") != std::string::npos || name.find("Fatal") != std::string::npos ||
-                                  name.find("Report") != std::string::npos;
+            std::string lower;
+            for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const bool reporter = reporters.count(name) != 0 || lower.find("error") != std::string::npos ||
+                                  lower.find("warning") != std::string::npos || lower.find("fatal") != std::string::npos ||
+                                  lower.find("report") != std::string::npos;
             if (!printer && !reporter) continue;
             std::string text;
             if (!FirstLiteral(CallArguments(s, it->position(0) + it->length(0) - 1), text)) continue;
@@ -369,7 +412,9 @@ std::string Pins(const Part& p, const std::string& port, const std::string& mask
     auto name = p.equ.find(port);
     if (name == p.equ.end()) return "none";
     long bits = p.equ.count(mask) ? Number(p.equ.at(mask)) : 0xFF;
-    std::string letter = name->second.size() == 5 ? name->second.substr(4) : name->second;
+    // RB0 for a bit of PORTB, GP0 for one of GPIO.
+    const std::string& portName = name->second;
+    std::string letter = portName.rfind("PORT", 0) == 0 ? "R" + portName.substr(4) : portName == "GPIO" ? "GP" : portName;
     std::string out;
     for (int b = 0; b < 8;) {
         if (!(bits & (1 << b))) {
@@ -379,8 +424,8 @@ std::string Pins(const Part& p, const std::string& port, const std::string& mask
         int e = b;
         while (e + 1 < 8 && (bits & (1 << (e + 1)))) ++e;
         if (!out.empty()) out += ", ";
-        out += std::to_string(first + b) + (e > b ? ".." + std::to_string(first + e) : "") + " R" + letter +
-               std::to_string(b) + (e > b ? "..R" + letter + std::to_string(e) : "");
+        out += std::to_string(first + b) + (e > b ? ".." + std::to_string(first + e) : "") + " " + letter +
+               std::to_string(b) + (e > b ? ".." + letter + std::to_string(e) : "");
         b = e + 1;
     }
     return out.empty() ? "none" : out;

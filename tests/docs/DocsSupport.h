@@ -36,8 +36,12 @@ std::vector<Example> ManualExamples();
 // Fenced ```basic blocks without a marker: examples no test would see.
 std::vector<std::string> UnmarkedExamples();
 
-// The words of one keyword table in frontend/Keywords.cpp (e.g. "kCommands").
+// Every word table of frontend/Keywords.cpp by its name ("kCommands", ...), and one of them.
+std::map<std::string, std::vector<std::string>> KeywordTables();
 std::vector<std::string> KeywordTable(const std::string& table);
+// The directives of conditional compilation ("IFDEF", "CONFIG", ...), from the code that
+// reads them; empty when there is none.
+std::vector<std::string> ConditionalDirectives();
 // The stems of the number-format words ("DEC", "SDEC", ...), from the same file.
 std::vector<std::string> NumberFormatStems();
 // Every message text the compiler can give, unescaped, from the calls of its message
