@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             const int words = *Symbol(r, "_qb") - *Symbol(r, "_qa");
-            std::printf("| `%s` | %s | %d | %llu |\n", row.statement.c_str(), row.target.c_str(), words,
+            const std::string shown = row.setup.empty() ? row.statement : row.setup + " : " + row.statement;
+            std::printf("| `%s` | %s | %d | %llu |\n", shown.c_str(), row.target.c_str(), words,
                         r.cycles[1] - r.cycles[0]);
             std::fflush(stdout);
         }

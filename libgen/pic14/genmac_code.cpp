@@ -123,8 +123,59 @@ void Truth(const Operand& op, Lines& out) {
     }
 }
 
-// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0.
+void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out);
+void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out);
+
+// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0. A byte compared with a constant
+// takes no high byte at run time: a constant above 255 decides at assembly time.
 void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
+    if (p0.kind == 'B' && q0.kind == 'C') {
+        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
+        out.push_back("	if " + k + " == 0");
+        out.push_back("	bsf	STATUS, C");
+        out.push_back("	else");
+        out.push_back("	if " + k + " > 0xFF");
+        out.push_back("	bcf	STATUS, C");
+        out.push_back("	else");
+        out.push_back("	movlw	" + k);
+        OpW("sub", ByteOf(p0, 0), out);
+        out.push_back("	QL?B0");
+        out.push_back("	endif");
+        out.push_back("	endif");
+        return;
+    }
+    if (p0.kind == 'C' && q0.kind == 'B') {
+        // c >= b: c - b does not borrow; a constant above 255 is always the larger.
+        const std::string k = "((" + p0.ref + ") & 0xFFFF)";
+        out.push_back("	if " + k + " > 0xFF");
+        out.push_back("	bsf	STATUS, C");
+        out.push_back("	else");
+        Load(ByteOf(q0, 0), out);
+        out.push_back("	sublw	" + k);
+        out.push_back("	QL?B0");
+        out.push_back("	endif");
+        return;
+    }
+    if (p0.kind == 'W' && q0.kind == 'C') {
+        // A constant with a zero low byte needs only the high bytes.
+        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
+        out.push_back("	if (" + k + " & 0xFF) == 0");
+        out.push_back("	if " + k + " == 0");
+        out.push_back("	bsf	STATUS, C");
+        out.push_back("	else");
+        out.push_back("	movlw	high " + k);
+        OpW("sub", ByteOf(p0, 1), out);
+        out.push_back("	QL?B0");
+        out.push_back("	endif");
+        out.push_back("	else");
+        CompareGeBytes(p0, q0, out);
+        out.push_back("	endif");
+        return;
+    }
+    CompareGeBytes(p0, q0, out);
+}
+
+void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
     const Operand q = AsBytes(q0, "QLX_R1", out);
     if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
@@ -146,8 +197,34 @@ void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
     out.push_back("qldone");
 }
 
-// Leaves Z set when p == q; ends in bank 0.
+// Leaves Z set when p == q; ends in bank 0. A byte against a constant above 255 is unequal at
+// assembly time; a value against 0 is tested without a constant.
 void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
+    if (p0.kind == 'C' && q0.kind != 'C') {
+        CompareEq(q0, p0, out);
+        return;
+    }
+    if ((p0.kind == 'B' || p0.kind == 'W') && q0.kind == 'C') {
+        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
+        if (p0.kind == 'B') {
+            out.push_back("	if " + k + " > 0xFF");
+            out.push_back("	iorlw	1");
+            out.push_back("	else");
+        }
+        out.push_back("	if " + k + " == 0");
+        Load(ByteOf(p0, 0), out);
+        if (p0.kind == 'W') OpW("or", ByteOf(p0, 1), out);
+        out.push_back("	QL?B0");
+        out.push_back("	else");
+        CompareEqBytes(p0, q0, out);
+        out.push_back("	endif");
+        if (p0.kind == 'B') out.push_back("	endif");
+        return;
+    }
+    CompareEqBytes(p0, q0, out);
+}
+
+void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
     const Operand q = AsBytes(q0, "QLX_R1", out);
     Load(ByteOf(q, 0), out);
@@ -376,7 +453,156 @@ void StoreFlagValue(const Operand& dest, Lines& out) {
     if (dest.kind == 'W') ClearHigh(dest, out);
 }
 
-void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+namespace {
+
+// Instruction on register `reg` with its bank selected.
+void On(const std::string& op, const std::string& reg, const std::string& rest, Lines& out) {
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\t" + op + "\t" + reg + rest);
+}
+
+// d = d + y (d a byte or word variable, y a byte, word or constant; a byte d keeps the low
+// byte). Carries go from the low byte into the high byte: a high byte of $FF plus the carry
+// adds nothing (incf gives 0), and no skip guards an instruction a bank change may precede.
+void AddInPlace(const Operand& d, const Operand& y, Lines& out) {
+    const std::string dl = d.ref, dh = HighOf(d.ref);
+    if (y.kind == 'C') {
+        const std::string k = "((" + y.ref + ") & 0xFFFF)";
+        const std::string lo = "(" + k + " & 0xFF)", hi = "(" + k + " >> 8)";
+        // Low byte: nothing, incf, decf or an addition; for a word the carry goes on.
+        auto low = [&](bool word) {
+            out.push_back("\tif " + lo + " == 1");
+            On("incf", dl, ", f", out);
+            if (word) On("btfsc\tSTATUS, Z\n\tincf", dh, ", f", out);
+            out.push_back("\telse");
+            out.push_back("\tmovlw\t" + lo);
+            On("addwf", dl, ", f", out);
+            if (word) On("btfsc\tSTATUS, C\n\tincf", dh, ", f", out);
+            out.push_back("\tendif");
+        };
+        if (d.kind == 'B') {
+            out.push_back("\tif " + lo + " == 0xFF");
+            On("decf", dl, ", f", out);
+            out.push_back("\telse");
+            out.push_back("\tif " + lo + " != 0");
+            low(false);
+            out.push_back("\tendif");
+            out.push_back("\tendif");
+            return;
+        }
+        out.push_back("\tif " + k + " == 0xFFFF");
+        // d - 1: the high byte borrows when the low byte was 0.
+        On("movf", dl, ", f", out);
+        On("btfsc\tSTATUS, Z\n\tdecf", dh, ", f", out);
+        On("decf", dl, ", f", out);
+        out.push_back("\telse");
+        out.push_back("\tif " + hi + " == 0");
+        out.push_back("\tif " + lo + " != 0");
+        low(true);
+        out.push_back("\tendif");
+        out.push_back("\telse");
+        out.push_back("\tif " + lo + " == 0");
+        out.push_back("\tmovlw\t" + hi);
+        On("addwf", dh, ", f", out);
+        out.push_back("\telse");
+        out.push_back("\tmovlw\t" + lo);
+        On("addwf", dl, ", f", out);
+        out.push_back("\tmovlw\t" + hi);
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tmovlw\tlow (" + hi + " + 1)");
+        On("addwf", dh, ", f", out);
+        out.push_back("\tendif");
+        out.push_back("\tendif");
+        out.push_back("\tendif");
+        return;
+    }
+    Load(ByteOf(y, 0), out);
+    On("addwf", dl, ", f", out);
+    if (d.kind != 'W') return;
+    if (y.kind == 'B') {
+        On("btfsc\tSTATUS, C\n\tincf", dh, ", f", out);
+        return;
+    }
+    const std::string yh = HighOf(y.ref);
+    On("movf", yh, ", W", out);
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\t" + yh + ", W");
+    On("addwf", dh, ", f", out);
+}
+
+// d = d - y for a register y (constants are added as their negation).
+void SubInPlace(const Operand& d, const Operand& y, Lines& out) {
+    Load(ByteOf(y, 0), out);
+    On("subwf", d.ref, ", f", out);
+    if (d.kind != 'W') return;
+    const std::string dh = HighOf(d.ref);
+    if (y.kind == 'B') {
+        On("btfss\tSTATUS, C\n\tdecf", dh, ", f", out);
+        return;
+    }
+    const std::string yh = HighOf(y.ref);
+    On("movf", yh, ", W", out);
+    out.push_back("\tbtfss\tSTATUS, C");
+    out.push_back("\tincf\t" + yh + ", W");
+    On("subwf", dh, ", f", out);
+}
+
+// Whether d = x op y may work on d in place: d a byte or word variable, x the same register
+// (a byte destination takes the low byte of any byte or word x), y no bit.
+bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d) {
+    if (y.kind == 'T' || (d.kind != 'B' && d.kind != 'W')) return false;
+    if (d.kind == 'B') return x.kind == 'B' || x.kind == 'W';
+    return x.kind == 'W';
+}
+
+// Wraps `inPlace` and `general` in an assembly-time test of x and d being one register.
+template <typename A, typename B>
+void WhenSame(const Operand& x, const Operand& d, A inPlace, B general, Lines& out) {
+    out.push_back("\tif (" + x.ref + ") == (" + d.ref + ")");
+    inPlace();
+    out.push_back("\telse");
+    general();
+    out.push_back("\tendif");
+}
+
+void GenAddGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out);
+void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out);
+
+}  // namespace
+
+void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (InPlaceKinds(x, y, d)) {
+        WhenSame(x, d, [&] { AddInPlace(d, y, out); }, [&] {
+            if (InPlaceKinds(y, x, d) && y.kind != 'C')
+                WhenSame(y, d, [&] { AddInPlace(d, x, out); }, [&] { GenAddGeneral(x, y, d, out); }, out);
+            else
+                GenAddGeneral(x, y, d, out);
+        }, out);
+        return;
+    }
+    if (InPlaceKinds(y, x, d)) {
+        WhenSame(y, d, [&] { AddInPlace(d, x, out); }, [&] { GenAddGeneral(x, y, d, out); }, out);
+        return;
+    }
+    GenAddGeneral(x, y, d, out);
+}
+
+void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (InPlaceKinds(x, y, d)) {
+        WhenSame(x, d, [&] {
+            if (y.kind == 'C')
+                AddInPlace(d, Register('C', "-(" + y.ref + ")"), out);
+            else
+                SubInPlace(d, y, out);
+        }, [&] { GenSubGeneral(x, y, d, out); }, out);
+        return;
+    }
+    GenSubGeneral(x, y, d, out);
+}
+
+namespace {
+
+void GenAddGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
     const Operand x = AsBytes(x0, "QLX_R0", out);
     const Operand y = AsBytes(y0, "QLX_R1", out);
     Load(ByteOf(y, 0), out);
@@ -393,7 +619,7 @@ void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) 
     StoreW(d, 1, out);
 }
 
-void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
     const Operand x = AsBytes(x0, "QLX_R0", out);
     const Operand y = AsBytes(y0, "QLX_R1", out);
     Load(ByteOf(y, 0), out);
@@ -408,6 +634,8 @@ void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) 
     OpW("sub", ByteOf(x, 1), out);
     StoreW(d, 1, out);
 }
+
+}  // namespace
 
 void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
                 Lines& out) {
@@ -449,6 +677,60 @@ void GenLnot(const Operand& y, const Operand& d, Lines& out) {
     StoreFlagValue(d, out);
 }
 
+namespace {
+
+// A jump when bit operand b is set (whenSet) or clear, bank 0 selected at the jump: tested in
+// place when its register is reached from bank 0, else through W.
+void BitJump(bool whenSet, const Operand& b, const Operand& label, Lines& out) {
+    out.push_back("\tQL?BK\t" + b.reg);
+    out.push_back("\tif QLXPB == 0");
+    out.push_back(std::string("\tQL?JB") + (whenSet ? "S" : "C") + "\t" + b.reg + ", " + b.bit + ", " + label.ref);
+    out.push_back("\telse");
+    out.push_back("\tmovlw\t0");
+    out.push_back("\tbtfsc\t" + b.reg + ", " + b.bit);
+    out.push_back("\tmovlw\t1");
+    out.push_back("\tQL?B0");
+    out.push_back("\tiorlw\t0");
+    out.push_back(std::string("\tQL?J") + (whenSet ? "NZ" : "Z") + "\t" + label.ref);
+    out.push_back("\tendif");
+}
+
+// A comparison of a bit with a constant that jumps: the bit is 0 or 1, so the comparison comes
+// down at assembly time to "jump when set", "jump when clear", always or never.
+void BitComparisonJump(const std::string& name, const Operand& x, const Operand& y, const Operand& label,
+                       Lines& out) {
+    // Seen from the bit: bit op k, the operands swapped when the constant comes first.
+    static const std::map<std::string, std::string> kMirror = {{"CMPEQ", "CMPEQ"}, {"CMPNE", "CMPNE"},
+                                                               {"CMPLT", "CMPGT"}, {"CMPGT", "CMPLT"},
+                                                               {"CMPLE", "CMPGE"}, {"CMPGE", "CMPLE"}};
+    const bool swapped = x.kind == 'C';
+    const Operand& b = swapped ? y : x;
+    std::string op = swapped ? kMirror.at(name) : name;
+    std::string k = "((" + (swapped ? x : y).ref + ") & 0xFFFF)";
+    // b > k is b >= k + 1, b <= k is b < k + 1.
+    if (op == "CMPGT") op = "CMPGE", k = "(" + k + " + 1)";
+    if (op == "CMPLE") op = "CMPLT", k = "(" + k + " + 1)";
+    // What happens for k == 0, k == 1, k >= 2: 'S' jump when set, 'C' when clear, 'A' always, 'N' never.
+    static const std::map<std::string, std::string> kActions = {
+        {"CMPEQ", "CSN"}, {"CMPNE", "SCA"}, {"CMPLT", "NCA"}, {"CMPGE", "ASN"}};
+    const std::string& actions = kActions.at(op);
+    auto act = [&](char a) {
+        if (a == 'S' || a == 'C') BitJump(a == 'S', b, label, out);
+        if (a == 'A') out.push_back("\tQL?GOTO\t" + label.ref);
+    };
+    out.push_back("\tif " + k + " == 0");
+    act(actions[0]);
+    out.push_back("\telse");
+    out.push_back("\tif " + k + " == 1");
+    act(actions[1]);
+    out.push_back("\telse");
+    act(actions[2]);
+    out.push_back("\tendif");
+    out.push_back("\tendif");
+}
+
+}  // namespace
+
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
     // How each comparison is decided: by equality or by p >= q with the operands in order or
     // swapped, and which flag state means "holds".
@@ -461,6 +743,10 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
         {"CMPEQ", {true, false, "Z"}},  {"CMPNE", {true, false, "NZ"}}, {"CMPGE", {false, false, "C"}},
         {"CMPLT", {false, false, "NC"}}, {"CMPLE", {false, true, "C"}},  {"CMPGT", {false, true, "NC"}},
     };
+    if (d.kind == 'L' && (x.kind == 'T') != (y.kind == 'T') && (x.kind == 'C' || y.kind == 'C')) {
+        BitComparisonJump(name, x, y, d, out);
+        return;
+    }
     const Rule& rule = kRules.at(name);
     const Operand& p = rule.swap ? y : x;
     const Operand& q = rule.swap ? x : y;
@@ -478,6 +764,20 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
 
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out) {
     const std::string jump = std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref;
+    if (y.kind == 'B' || y.kind == 'W') {
+        // Only Z is needed: no 0 or 1 is made.
+        Load(ByteOf(y, 0), out);
+        if (y.kind == 'W') OpW("or", ByteOf(y, 1), out);
+        out.push_back("\tQL?B0");
+        out.push_back(jump);
+        return;
+    }
+    if (y.kind == 'C') {
+        out.push_back(std::string("\tif ((") + y.ref + ") & 0xFFFF) " + (whenTrue ? "!=" : "==") + " 0");
+        out.push_back("\tQL?GOTO\t" + label.ref);
+        out.push_back("\tendif");
+        return;
+    }
     if (y.kind == 'T') {
         // A bit in bank 0 (or seen from every bank) is tested in place.
         out.push_back("\tQL?BK\t" + y.reg);
@@ -549,10 +849,24 @@ void GenMove(const Operand& x, const Operand& d, Lines& out) {
             out.push_back("\tendif");
             return;
         }
-        if (x.kind == 'T')
+        if (x.kind == 'T') {
+            // A bit of general purpose RAM copied by two tests when both registers are in one
+            // bank: the source is read twice, so a port or other special register takes the
+            // way through W, which reads it once.
+            out.push_back("\tif (((" + x.reg + ") & 0x7F) >= 0x20) && ((((" + x.reg + ") >> 7) & (QLX_BANKS - 1)) == (((" +
+                          d.reg + ") >> 7) & (QLX_BANKS - 1)))");
+            out.push_back("\tQL?BK\t" + x.reg);
+            out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
+            out.push_back("\tbsf\t" + d.reg + ", " + d.bit);
+            out.push_back("\tbtfss\t" + x.reg + ", " + x.bit);
+            out.push_back("\tbcf\t" + d.reg + ", " + d.bit);
+            out.push_back("\telse");
             loadBit(x);
-        else
-            Load(ByteOf(x, 0), out);
+            StoreBitW(d, out);
+            out.push_back("\tendif");
+            return;
+        }
+        Load(ByteOf(x, 0), out);
         StoreBitW(d, out);
         return;
     }
@@ -633,12 +947,46 @@ bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& ou
         out.push_back("\tgoto\tqlexit");
         step = Register('B', y.ref);
     }
-    if (byteByConst) out.push_back("\tif high (" + y.ref + ") == 0");
-    GenAdd(x, step, x, out);
-    // The sum is below the step exactly when the addition carried.
-    const Operand lowStep = byteByConst ? Register('C', "low (" + y.ref + ")") : step;
-    CompareGe(x, lowStep, out);
-    out.push_back("\tQL?JC\t" + label.ref);
+    if (byteByConst) {
+        // The carry of the addition itself decides; a step of 1 in bank 0 on one code page is
+        // an incfsz and the jump.
+        out.push_back("\tif high (" + y.ref + ") == 0");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tif (low (" + y.ref + ") == 1) && (QLXPB == 0) && (QLX_PAGES == 1)");
+        out.push_back("\tincfsz\t" + x.ref + ", f");
+        out.push_back("\tgoto\t" + label.ref);
+        out.push_back("\telse");
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        out.push_back("\taddwf\t" + x.ref + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JNC\t" + label.ref);
+        out.push_back("\tendif");
+    }
+    if (x.kind == 'W' && y.kind == 'C') {
+        out.push_back("\tif ((" + y.ref + ") & 0xFFFF) == 1");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tif (QLXPB == 0) && (QLX_PAGES == 1)");
+        out.push_back("\tincf\t" + x.ref + ", f");
+        out.push_back("\tbtfsc\tSTATUS, Z");
+        out.push_back("\tincfsz\t" + HighOf(x.ref) + ", f");
+        out.push_back("\tgoto\t" + label.ref);
+        out.push_back("\telse");
+        out.push_back("\tincf\t" + x.ref + ", f");
+        out.push_back("\tbtfsc\tSTATUS, Z");
+        out.push_back("\tincf\t" + HighOf(x.ref) + ", f");
+        // Z: the counter went round to 0, the addition carried out.
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JNZ\t" + label.ref);
+        out.push_back("\tendif");
+        out.push_back("\telse");
+    }
+    if (!byteByConst) {
+        GenAdd(x, step, x, out);
+        // The sum is below the step exactly when the addition carried.
+        CompareGe(x, step, out);
+        out.push_back("\tQL?JC\t" + label.ref);
+    }
+    if (x.kind == 'W' && y.kind == 'C') out.push_back("\tendif");
     if (byteByConst) {
         out.push_back("\telse");
         out.push_back("\tQL?BK\t" + x.ref);
@@ -657,6 +1005,17 @@ bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& o
         return true;
     }
     if (x.kind != 'B' && x.kind != 'W') return false;
+    if (x.kind == 'B' && y.kind == 'C') {
+        // The borrow of the subtraction decides; a step of 256 or more always borrows.
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        out.push_back("\tsubwf\t" + x.ref + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tif high (" + y.ref + ") == 0");
+        out.push_back("\tQL?JC\t" + label.ref);
+        out.push_back("\tendif");
+        return true;
+    }
     CompareGe(x, y, out);
     out.push_back("\tclrf\tQLX_R2");
     out.push_back("\tbtfsc\tSTATUS, C");
@@ -698,6 +1057,11 @@ void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
 }
 
 void LowByteToW(const Operand& value, Lines& out) {
+    if (value.kind != 'T') {
+        Load(ByteOf(value, 0), out);
+        out.push_back("\tQL?B0");
+        return;
+    }
     LoadWord(value, "QLX_R4", out);
     out.push_back("\tQL?B0");
     out.push_back("\tmovf\tQLX_R4, W");

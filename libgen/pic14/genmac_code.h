@@ -41,7 +41,7 @@ bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& o
 void GenPinConst(const std::string& name, const Operand& pin, Lines& out);
 void GenPinBit(const std::string& name, const Operand& pin, Lines& out);
 void GenPinVar(const std::string& name, const Operand& pin, Lines& out);
-// W = the low byte of a value of any kind, bank 0 selected (through QLX_R4).
+// W = the low byte of a value of any kind, bank 0 selected (a bit through QLX_R4).
 void LowByteToW(const Operand& value, Lines& out);
 // QLX_R4 = the FSR value of an array's first element, QLX_R4 + 1 = its IRP bit (bit 8 of the
 // address) or'ed with `flags`, for the routines that walk an array.

@@ -319,7 +319,7 @@ TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
     // code page 1, the routines in page 0.
     src << "DEFINE OSC 20\nDEFINE I2C_SLOW 1\nDEFINE I2C_HOLD 1\n" << kI2cVariables
         << "SDA VAR BYTE\nSCL VAR WORD\nF VAR WORD\nGOTO start\n";
-    for (int i = 0; i < 220; ++i) src << "F = F + SCL\n";
+    for (int i = 0; i < 360; ++i) src << "F = F + SCL\n";
     src << "start:\nSDA = 12 : SCL = 11\n" << kI2cStatements;
     const Build b = Compile(dir, "i2cpages", src.str(), "16F877A");
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));

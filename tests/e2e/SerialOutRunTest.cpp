@@ -225,7 +225,7 @@ TEST(SerialOutRun, Serout2AndSeroutWithPinsAndModesInVariables) {
 // Statements enough to push the code after them into the 16F877A's second code page.
 std::string PageFiller() {
     std::string s = "fill VAR WORD\n";
-    for (int i = 0; i < 220; ++i) s += "fill = fill + 3\n";
+    for (int i = 0; i < 520; ++i) s += "fill = fill + 3\n";
     return s;
 }
 

@@ -185,3 +185,74 @@ TEST(LibDiv32, DividesTheLastProduct) {
 }
 
 }  // namespace
+
+namespace {
+
+// The constants and values the specialised forms turn on: 0, 1, all ones, byte boundaries,
+// powers of two, small multipliers.
+const std::vector<unsigned> kConstants = {0, 1, 2, 3, 4, 5, 8, 10, 15, 16, 0x7F, 0xFF, 0x100, 0x101, 0x1FF, 0x8000, 0xFFFF};
+const std::vector<unsigned> kValues = {0x0000, 0x0001, 0x00FF, 0x0100, 0x1234, 0xFFFF, 0x0080};
+
+// x op constant into x itself, into another variable of each kind, and constant op x, for
+// byte and word x in banks 0..2.
+std::vector<OpCase> ConstantCases(const std::string& op, const std::function<unsigned(unsigned, unsigned)>& f) {
+    std::vector<OpCase> cases;
+    size_t rotation = 0;
+    for (char a : std::string("BW"))
+        for (unsigned k : kConstants)
+            for (int form = 0; form < 3; ++form, ++rotation) {
+                OpCase c;
+                c.op = op;
+                const int bank = static_cast<int>(rotation % 3);
+                const unsigned x = Reduce(a, kValues[rotation % kValues.size()]);
+                if (form == 2)
+                    c.inputs = {{'C', k, 0}, {a, x, bank}};
+                else
+                    c.inputs = {{a, x, bank}, {'C', k, 0}};
+                c.destIsFirst = form == 0;
+                c.destKind = form == 0 ? a : "BWT"[rotation % 3];
+                c.destBank = (bank + 1) % 3;
+                c.expected = Reduce(c.destKind, f(c.inputs[0].value, c.inputs[1].value));
+                cases.push_back(c);
+            }
+    return cases;
+}
+
+class ConstantForms : public ::testing::TestWithParam<BinaryOp> {};
+
+TEST_P(ConstantForms, EveryConstantInPlaceAndInto) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const BinaryOp& op = GetParam();
+    auto failures = RunCases(ConstantCases(op.name, op.f));
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, ConstantForms, ::testing::ValuesIn(kBinaryOps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// x op y into x itself for byte and word registers of each kind in other banks, and x op x.
+TEST(LibArithInPlace, RegisterOperandsIntoTheFirst) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    std::vector<OpCase> cases;
+    size_t rotation = 0;
+    for (const BinaryOp& op : kBinaryOps) {
+        if (std::string(op.name) != "ADD" && std::string(op.name) != "SUB") continue;
+        for (char a : std::string("BW"))
+            for (char b : std::string("BW"))
+                for (int j = 0; j < 6; ++j, ++rotation) {
+                    OpCase c;
+                    c.op = op.name;
+                    const int bank = static_cast<int>(rotation % 3);
+                    c.inputs = {{a, Reduce(a, kValues[rotation % kValues.size()]), bank},
+                                {b, Reduce(b, kValues[(rotation * 3 + 1) % kValues.size()]), (bank + j) % 3}};
+                    c.destIsFirst = true;
+                    c.destKind = a;
+                    c.expected = Reduce(a, op.f(c.inputs[0].value, c.inputs[1].value));
+                    cases.push_back(c);
+                }
+    }
+    auto failures = RunCases(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+}  // namespace

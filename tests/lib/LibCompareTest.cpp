@@ -126,3 +126,67 @@ TEST(LibForStep, NextAndNextmStepAndJumpUnlessOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Constants the specialised comparisons and steps turn on: 0, 1, 2, byte boundaries, words with
+// a zero low byte, the largest.
+const std::vector<unsigned> kConstants = {0, 1, 2, 9, 10, 0xFE, 0xFF, 0x100, 0x101, 0x200, 0x3E7, 0x8000, 0xFFFE, 0xFFFF};
+const std::vector<unsigned> kValues = {0, 1, 2, 10, 0xFF, 0x100, 0x3E7, 0x3E8, 0xFFFF};
+
+// A byte, word or bit compared with each constant, the constant on either side, as a jump and
+// as a value.
+TEST_P(ComparisonOperator, AgainstEveryConstant) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const Comparison& cmp = GetParam();
+    std::vector<OpCase> cases;
+    size_t rotation = 0;
+    for (char a : std::string("BWT"))
+        for (unsigned k : kConstants)
+            for (int form = 0; form < 3; ++form, ++rotation) {
+                OpCase c;
+                c.op = cmp.name;
+                const int bank = static_cast<int>(rotation % 3);
+                const CaseOperand x{a, Reduce(a, kValues[rotation % kValues.size()]), bank};
+                const CaseOperand y{'C', k, 0};
+                c.inputs = form == 1 ? std::vector<CaseOperand>{y, x} : std::vector<CaseOperand>{x, y};
+                c.destKind = form == 2 ? "BWT"[rotation % 3] : 'L';
+                c.destBank = (bank + 1) % 3;
+                c.expected = cmp.holds(c.inputs[0].value, c.inputs[1].value) ? 1 : 0;
+                cases.push_back(c);
+            }
+    auto failures = RunCases(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+// FOR steps by constants: byte and word counters near their ends, in banks 0..2.
+TEST(LibForStep, ConstantSteps) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const unsigned steps[] = {0, 1, 2, 5, 0xFF, 0x100, 0x101, 0xFFFF};
+    const unsigned counters[] = {0, 1, 0xFE, 0xFF, 0x100, 0xFFFE, 0xFFFF, 0x1234};
+    std::vector<OpCase> cases;
+    size_t rotation = 0;
+    for (const char* op : {"NEXT", "NEXTM"})
+        for (char a : std::string("BW"))
+            for (unsigned step : steps)
+                for (int j = 0; j < 2; ++j, ++rotation) {
+                    OpCase c;
+                    c.op = op;
+                    const unsigned x = Reduce(a, counters[(rotation * 3 + j) % 8]);
+                    c.inputs = {{a, x, static_cast<int>(rotation % 3)}, {'C', step, 0}};
+                    c.destKind = 'L';
+                    const unsigned size = a == 'B' ? 0x100 : 0x10000;
+                    if (std::string(op) == "NEXT") {
+                        c.expected = x + step < size ? 1 : 0;
+                        c.firstAfter = (x + step) % size;
+                    } else {
+                        c.expected = x >= step ? 1 : 0;
+                        c.firstAfter = (x + size * 2 - step % size) % size;
+                    }
+                    cases.push_back(c);
+                }
+    auto failures = RunCases(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+}  // namespace
