@@ -1092,7 +1092,68 @@ void GenPauseUs(const Operand& us, Lines& out) {
     out.push_back("\tQL?PAUSEUS\tqlstart");
 }
 
+namespace {
+
+// FSR and IRP = the element of a byte array at a byte index, the address taken modulo 512 as
+// everywhere: IRP (clear between macros) is bit 8 of the array's address plus the carry.
+void ByteIndexAddress(const Operand& array, const Operand& index, Lines& out) {
+    Load(ByteOf(index, 0), out);
+    out.push_back("\taddlw\tlow (" + array.ref + ")");
+    out.push_back("\tmovwf\tFSR");
+    out.push_back("\tif ((" + array.ref + ") >> 8) & 1");
+    out.push_back("\tbtfss\tSTATUS, C");
+    out.push_back("\telse");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tendif");
+    out.push_back("\tbsf\tSTATUS, IRP");
+}
+
+void ClearIrpAfter(const Operand&, Lines& out) { out.push_back("\tbcf\tSTATUS, IRP"); }
+
+// Whether a value register is read safely after FSR has been set: not INDF or FSR themselves.
+std::string ReadAfterFsr(const std::string& reg) {
+    return "(((" + reg + ") & 0x7F) != INDF) && (((" + reg + ") & 0x7F) != FSR)";
+}
+
+bool ShortElement(const Operand& array, const Operand& index) { return array.kind == 'B' && index.kind == 'B'; }
+
+void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Operand& index, Lines& out);
+
+}  // namespace
+
 void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+    if (ShortElement(array, index) && value.kind != 'T') {
+        const bool reg = value.kind != 'C';
+        if (reg) {
+            std::string cond = ReadAfterFsr(value.ref);
+            if (value.kind == 'W' && array.kind == 'W') cond += " && " + ReadAfterFsr(HighOf(value.ref));
+            out.push_back("\tif " + cond);
+        }
+        ByteIndexAddress(array, index, out);
+        for (int i = 0; i < (array.kind == 'W' ? 2 : 1); ++i) {
+            if (i == 1) NextByte(out);
+            const Byte b = ByteOf(value, i);
+            if (b.kind == ByteKind::Zero) {
+                out.push_back("\tclrf\tINDF");
+                continue;
+            }
+            Load(b, out);
+            out.push_back("\tmovwf\tINDF");
+        }
+        ClearIrpAfter(array, out);
+        if (reg) {
+            out.push_back("\telse");
+            GenArrayStoreGeneral(value, array, index, out);
+            out.push_back("\tendif");
+        }
+        return;
+    }
+    GenArrayStoreGeneral(value, array, index, out);
+}
+
+namespace {
+
+void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
     // A value in a variable is taken before FSR is set, so that even FSR itself can be stored.
     if (value.kind != 'C') {
         if (array.kind == 'W') {
@@ -1120,7 +1181,23 @@ void GenArrayStore(const Operand& value, const Operand& array, const Operand& in
     out.push_back("\tbcf\tSTATUS, IRP");
 }
 
+}  // namespace
+
 void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+    if (ShortElement(array, index)) {
+        ByteIndexAddress(array, index, out);
+        out.push_back("\tmovf\tINDF, W");
+        if (array.kind == 'W' && dest.kind == 'W') {
+            StoreW(dest, 0, out);
+            NextByte(out);
+            out.push_back("\tmovf\tINDF, W");
+            StoreW(dest, 1, out);
+        } else {
+            StoreFlagValue(dest, out);
+        }
+        ClearIrpAfter(array, out);
+        return;
+    }
     const std::string bit = ElementAddress(array, index, out);
     if (array.kind == 'T' && !bit.empty()) {
         out.push_back("\tmovlw\t0");
@@ -1212,6 +1289,51 @@ void GenLookupStep(const Operand& value, Lines& out) {
     out.push_back("\treturn");
     out.push_back("qlnext");
     CountDownT(out);
+}
+
+void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest,
+                    Lines& out) {
+    if (dest.kind == 'W') {
+        out.push_back("QLXLUW = 1");
+        GenLookup(index, count, end, dest, out);
+        return;
+    }
+    out.push_back("QLXLUW = 0");
+    out.push_back("\tlocal\tqltab, qlvalues");
+    // The index is below the count; a byte or word index is read again in the table, any
+    // other first goes to QLX_T.
+    Operand at = index;
+    if (index.kind == 'B' || index.kind == 'W') {
+        CompareGe(index, count, out);
+        out.push_back("\tQL?JC\t" + end.ref);
+    } else {
+        at = Register('W', "QLX_T");
+        IndexBelowCount(index, count, end, out);
+    }
+    out.push_back("\tQL?CALL\tqltab");
+    StoreFlagValue(dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?GOTO\t" + end.ref);
+    // PCLATH:PCL = the entry's full address, so the table may cross a 256-word boundary or a
+    // code page.
+    out.push_back("qltab");
+    out.push_back("\tmovlw\thigh (qlvalues)");
+    out.push_back("\tmovwf\tPCLATH");
+    Load(ByteOf(at, 0), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\taddlw\tlow (qlvalues)");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tPCLATH, f");
+    out.push_back("\tmovwf\tPCL");
+    out.push_back("qlvalues");
+}
+
+void GenLookupTableStep(const Operand& value, Lines& out) {
+    out.push_back("\tif QLXLUW");
+    GenLookupStep(value, out);
+    out.push_back("\telse");
+    out.push_back("\tretlw\tlow (" + value.ref + ")");
+    out.push_back("\tendif");
 }
 
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,

@@ -69,6 +69,10 @@ void GenBranch(const Operand& index, const Operand& count, const Operand& end, L
 void GenBranchStep(const Operand& label, Lines& out);
 void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
 void GenLookupStep(const Operand& value, Lines& out);
+// LOOKUP's constants: into a byte or bit a computed jump into one retlw per value (constant
+// time); into a word the steps above, which keep the high bytes. QLXLUW tells the steps which.
+void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
+void GenLookupTableStep(const Operand& value, Lines& out);
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
                  const Operand& dest, Lines& out);
 void GenLookdownStep(const Operand& value, Lines& out);

@@ -8,30 +8,38 @@ namespace genmac {
 namespace {
 
 // ---- Interrupt and debug handlers -----------------------------------------------------------
-// The vector only marks an interrupt as pending. The check before a statement (ICALL) keeps
-// the statement's address in QLX_IRETL / QLX_IRETH and jumps to the entry that ON INTERRUPT
-// placed, which goes on to the BASIC handler: the handler runs without a level of the hardware
-// stack, and RESUME jumps back through the kept address, or to its label. The debug call
-// (DCALL) is a subroutine call; the bit QLX_INDEBUG tells RESUME which of the two it ends.
+// The vector only marks an interrupt as pending. The check before a statement (ICALL) is a bit
+// test and a call of the entry that ON INTERRUPT placed, which goes on to the BASIC handler: the
+// handler runs one level down the hardware stack and RESUME returns with retfie. A program with
+// a RESUME label somewhere (QLX_RESUMEL_USED, set where the macro file is included) has checks
+// that keep the statement's address in QLX_IRETL / QLX_IRETH and jump: its handler takes no
+// stack level, which a jump to the label could never give back. The debug call (DCALL) is a
+// subroutine call; the bit QLX_INDEBUG tells RESUME which of the two it ends.
 
 void AddInterrupts(std::vector<MacroFamily>& t) {
-    // ON INTERRUPT: the entry the checks jump to, with W = the high byte of the return point.
-    // A debug routine that was interrupted is remembered in bit 7 of QLX_IRETH.
+    // ON INTERRUPT: the entry the checks reach, with W = the high byte of the return point when
+    // they jump. A debug routine that was interrupted is remembered in bit 7 of QLX_IRETH.
     t.push_back(Fixed("ONINT", {"L", "L"},
-                      {"\tlocal\tqlover", "\tQL?GOTO\tqlover", "Label2", "\tmovwf\tQLX_IRETH",
+                      {"\tlocal\tqlover", "\tQL?GOTO\tqlover", "Label2", "\tifdef\tQLX_RESUMEL_USED",
+                       "\tmovwf\tQLX_IRETH", "\telse", "\tclrf\tQLX_IRETH", "\tendif",
                        "\tbcf\tQLX_FLAGS, QLX_INTPEND", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tbsf\tQLX_IRETH, 7",
                        "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\tQL?GOTO\tLabel", "qlover"}));
+    // The call: two words on a part with one code page; with several, the entry's page is set
+    // for the call only and the statement's own page again after it.
     t.push_back(Fixed("ICALL", {"L"},
-                      {"\tlocal\tqlnext", "\tQL?LPAGE\tqlnext", "\tbtfss\tQLX_FLAGS, QLX_INTPEND", "\tgoto\tqlnext",
-                       "\tmovlw\tlow (qlnext)", "\tmovwf\tQLX_IRETL", "\tmovlw\thigh (qlnext)", "\tQL?GOTO\tLabel",
-                       "qlnext"}));
+                      {"\tlocal\tqlnext", "\tifdef\tQLX_RESUMEL_USED", "\tQL?LPAGE\tqlnext",
+                       "\tbtfss\tQLX_FLAGS, QLX_INTPEND", "\tgoto\tqlnext", "\tmovlw\tlow (qlnext)",
+                       "\tmovwf\tQLX_IRETL", "\tmovlw\thigh (qlnext)", "\tQL?GOTO\tLabel", "\telse",
+                       "\tif QLX_PAGES == 1", "\tbtfsc\tQLX_FLAGS, QLX_INTPEND", "\tcall\tLabel", "\telse",
+                       "\tpagesel\tqlnext", "\tbtfss\tQLX_FLAGS, QLX_INTPEND", "\tgoto\tqlnext",
+                       "\tpagesel\tLabel", "\tcall\tLabel", "\tpagesel\tqlnext", "\tendif", "\tendif", "qlnext"}));
     t.push_back(Fixed("RESUME", {},
                       {"\tQL?JBC\tQLX_FLAGS, QLX_INDEBUG, QLX_IRESUME", "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\treturn"},
                       {"QLX_IRESUME_USED", "QLX_GIEON_USED"}));
     t.push_back(Fixed("RESUME", {"L"},
                       {"\tlocal\tqlgo", "\tQL?JBS\tQLX_FLAGS, QLX_INDEBUG, qlgo", "\tQL?CALL\tQLX_GIEON", "qlgo",
                        "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\tQL?GOTO\tLabel"},
-                      {"QLX_GIEON_USED"}));
+                      {"QLX_GIEON_USED", "QLX_RESUMEL_USED"}));
     for (const char* name : {"IENABLE", "ENABLE"})
         t.push_back(Fixed(name, {}, {"\tQL?CALL\tQLX_GIEON"}, {"QLX_GIEON_USED"}));
     for (const char* name : {"IDISABLE", "DISABLE"}) t.push_back(Fixed(name, {}, {"\tbcf\tINTCON, GIE"}));

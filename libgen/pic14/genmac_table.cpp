@@ -159,7 +159,11 @@ void AddTables(std::map<std::string, FamilyCode>& c) {
         GenLookup(o[0], o[1], o[2], o[3], out);
         return true;
     };
-    c["LOOKUP"] = {lookup, {}};
+    c["LOOKUP"] = {[](const std::vector<Operand>& o, Lines& out) {
+                       GenLookupTable(o[0], o[1], o[2], o[3], out);
+                       return true;
+                   },
+                   {}};
     c["LOOKUP2"] = {lookup, {}};
     c["LOOKDOWN"] = {[](const std::vector<Operand>& o, Lines& out) {
                          GenLookdown(o[0], o[1], o[2], "0", o[3], out);
@@ -179,7 +183,11 @@ void AddTables(std::map<std::string, FamilyCode>& c) {
         GenLookdownStep(o[0], out);
         return true;
     };
-    c["LURET"] = {lookupStep, {}};
+    c["LURET"] = {[](const std::vector<Operand>& o, Lines& out) {
+                      GenLookupTableStep(o[0], out);
+                      return true;
+                  },
+                  {}};
     c["LU2RET"] = {lookupStep, {}};
     c["LDRET"] = {lookdownStep, {}};
     c["LD2RET"] = {lookdownStep, {}};

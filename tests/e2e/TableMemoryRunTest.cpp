@@ -204,6 +204,34 @@ TEST(TableMemoryRunPages, LibraryTablesRunAcrossCodePagesOfThe16F877A) {
     EXPECT_EQ(ValueOf(ram, b.At("_R4"), 'W'), 89u);
 }
 
+// LOOKUP into a byte is a computed jump into retlw entries: placed so that its entries cross a
+// 256-word boundary (and on the 16F877A a code page), with byte, word, bit and constant
+// indexes, an index past the end (the variable keeps its value) and a value above 255 (its low
+// byte). Into a word the values keep their high bytes.
+TEST(TableMemoryRunPages, LookupTablesAcrossBoundaries) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::pair<const char*, int> places[] = {{"16F628A", 0xE9}, {"16F628A", 0xF6}, {"16F628A", 0x1EB},
+                                                  {"16F877A", 0x7DB}, {"16F877A", 0x7F6}};
+    for (const auto& [device, org] : places) {
+        SCOPED_TRACE(std::string(device) + " at " + std::to_string(org));
+        test::TempDir dir;
+        std::ostringstream src;
+        src << "I VAR BYTE\nJ VAR WORD\nT VAR BIT\nV VAR BYTE\nS VAR WORD\nK VAR WORD\nGOTO there\n@ ORG " << org
+            << "\nthere:\nFOR I = 0 TO 9\n  LOOKUP I, [10, 20, 30, 40, 50, 60, 70, 300], V\n  S = S + V\n"
+               "  J = I * 2\n  LOOKUP J, [1, 2, 3, 4, 5, 6, 7, 8, 9, 1000], K\n  S = S + K\nNEXT\n"
+               "T = 1\nLOOKUP T, [5, 6], V\nS = S + V\nLOOKUP 2, [7, 8, 9], V\nS = S + V\ndone:\nEND\n";
+        const Build b = Compile(dir, "lookup", src.str(), device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        const auto ram = RunToLabel(b, "_done");
+        ASSERT_FALSE(ram.empty());
+        // V: 10..70, 300 & 255 = 44, then 44 twice more; K: J = 0, 2, .. 18 takes 1, 3, 5, 7, 9,
+        // then stays 9 for J >= 10.
+        const unsigned v = 10 + 20 + 30 + 40 + 50 + 60 + 70 + 44 * 3;
+        const unsigned k = 1 + 3 + 5 + 7 + 9 * 6;
+        EXPECT_EQ(ValueOf(ram, b.At("_S"), 'W'), v + k + 6 + 9);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "12F1840", "16F1825", "16F1788"));
 
 }  // namespace
