@@ -47,6 +47,22 @@ void CheckInterruptHandlers() {
                                    "DEFINE INTHAND and ON INTERRUPT cannot be used together: the interrupt vector goes to one handler.");
 }
 
+// The code ends here, after the library's routines: an address past the part's last code
+// address (QLX_CODE_END, from the processor .INC) means the program does not fit, which gpasm
+// itself only warns about while the code wraps around. gpasm has no numbers in its messages, so
+// the second line is an unknown word that carries the words needed and available; zk turns the
+// pair into one message. On 14-bit parts an address counts one word.
+void WriteProgramMemoryCheck() {
+    g_writer.LineFeeds(1);
+    g_writer.Instruction("ifdef\tQLX_CODE_END");
+    g_writer.Text("\nQLX_CODE_WORDS = $");
+    g_writer.Instruction("if\tQLX_CODE_WORDS > QLX_CODE_END + 1");
+    g_writer.Instruction("error\t\"Program memory exceeded\"");
+    g_writer.Instruction("QLX_WORDS_NEEDED_#v(QLX_CODE_WORDS)_AVAILABLE_#v(QLX_CODE_END + 1)");
+    g_writer.Instruction("endif");
+    g_writer.Instruction("endif");
+}
+
 }  // namespace
 
 int CodeGen(TreeNode* root) {
@@ -77,6 +93,7 @@ int CodeGen(TreeNode* root) {
     g_writer.Instruction("INCLUDE\t\"%s\"", LibraryIncludeName().c_str());
 
     GenCode(root);
+    WriteProgramMemoryCheck();
     return CheckBlockNesting();
 }
 

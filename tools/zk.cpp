@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,36 @@ void MoveOutput(const std::string& written, const std::string& wanted) {
     fs::rename(written, wanted, ec);
 }
 
+// The compiler ends every program with a check against the part's last code address; gpasm has
+// no numbers in its messages, so the check's error is followed by an unknown word that carries
+// them. The two become one message, and gpasm's warning for each word past the end (220) goes:
+// the message says it all.
+void JoinProgramMemoryMessage(const std::string& errFile) {
+    static const std::regex carrier(R"re(Unknown opcode: "QLX_WORDS_NEEDED_([0-9]+)_AVAILABLE_([0-9]+)")re");
+    std::ifstream in(errFile);
+    std::vector<std::string> lines;
+    std::smatch numbers;
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!found && std::regex_search(line, numbers, carrier)) found = true;
+        lines.push_back(line);
+    }
+    in.close();
+    if (!found) return;
+    const std::string needed = numbers[1], available = numbers[2];
+    std::ofstream out(errFile, std::ios::trunc);
+    for (const std::string& line : lines) {
+        if (line.find("Warning[220]") != std::string::npos || line.find("QLX_WORDS_NEEDED_") != std::string::npos) continue;
+        const std::string exceeded = "(Program memory exceeded)";
+        if (size_t at = line.find(exceeded); at != std::string::npos) {
+            out << line.substr(0, at) << "(Program memory exceeded: the program needs " << needed
+                << " words, the part has " << available << ")\n";
+            continue;
+        }
+        out << line << "\n";
+    }
+}
+
 bool HasContents(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec;
@@ -144,6 +175,7 @@ int main(int argc, char** argv) {
     MoveOutput(outStem + ".cod", codFile);
     std::error_code ec;
     if (!fs::exists(errFile, ec)) std::ofstream{errFile};
+    JoinProgramMemoryMessage(errFile);
     // gpasm can end with success and leave no program (a full disk): that is no success.
     const std::string hexFile = outStem + ".hex";
     if (status == 0 && !HasContents(hexFile)) {

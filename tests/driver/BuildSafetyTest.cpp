@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,37 @@ TEST(BuildSafety, NamesOfSupportFilesAndQuotes) {
     EXPECT_EQ(quote.exitCode, 1);
     EXPECT_TRUE(Contains(quote.out, "holds a '\"', which the assembler cannot include.")) << quote.out;
     EXPECT_FALSE(w.Has("q\"t.ASM"));
+}
+
+TEST(BuildSafety, ProgramLargerThanProgramMemoryFailsWithWordsNeededAndAvailable) {
+    struct Case {
+        const char* device;
+        int statements;
+        int available;  // 0: the program fits
+    } cases[] = {{"16F628A", 450, 2048}, {"16F84A", 200, 1024}, {"16F84A", 60, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.statements));
+        Work w;
+        std::string program = "Q VAR WORD\n";
+        for (int i = 0; i < c.statements; ++i) program += "Q = Q + " + std::to_string(300 + i) + "\n";
+        w.Write("big.bas", program);
+        test::ProcessResult r = w.Qlx({"-p" + std::string(c.device), "big.bas"});
+        if (c.available == 0) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(w.Has("big.hex"));
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_FALSE(w.Has("big.hex"));
+        static const std::regex message(
+            R"(ERROR: \(Program memory exceeded: the program needs ([0-9]+) words, the part has ([0-9]+)\)\n)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.err, m, message)) << r.err.substr(0, 2000);
+        EXPECT_GT(std::stoi(m[1]), c.available);
+        EXPECT_EQ(std::stoi(m[2]), c.available);
+        // One message, not one warning per word past the end.
+        EXPECT_EQ(r.err.find("Warning[220]"), std::string::npos);
+    }
 }
 
 TEST(BuildSafety, CodPassAfterCompileOnlyReportsTheMissingDebugFile) {
