@@ -67,10 +67,19 @@ TEST_P(EveryEnhancedPart, CompilesAndAssemblesTheCoreProgram) {
     const std::string& part = GetParam();
     test::TempDir dir;
     const Build core = Compile(dir, "core", kCoreProgram, part);
-    EXPECT_EQ(core.exitCode, 0) << core.out << core.err;
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    // The core program takes about 1K words: on the parts of 1024 words it may not fit, and then
+    // the build must say so instead of letting the code wrap around.
+    const size_t end = inc.find("QLX_CODE_END\tEQU\t");
+    const unsigned words = end == std::string::npos ? 0 : std::stoul(inc.substr(end + 17), nullptr, 16) + 1;
+    const std::string tooLarge = "the part has " + std::to_string(words) + ")";
+    if (words <= 1024 && core.exitCode != 0) {
+        EXPECT_NE(core.err.find(tooLarge), std::string::npos) << core.out << core.err;
+    } else {
+        EXPECT_EQ(core.exitCode, 0) << core.out << core.err;
+    }
 
     const Build eeprom = Compile(dir, "eeprom", kEepromProgram, part);
-    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
     if (inc.find("QLX_HAS_EEPROM\tEQU\t1") != std::string::npos) {
         EXPECT_EQ(eeprom.exitCode, 0) << eeprom.out << eeprom.err;
     } else {
