@@ -73,14 +73,19 @@ TEST_P(DocsExample, CompilesAndShowsWhatTheManualSays) {
     if (!fs::exists(QlxSim())) GTEST_SKIP() << "qlx-sim is not in this build; the shown result is not checked";
     std::vector<std::string> args = {"-p" + e.part, "EXAMPLE.BAS"};
     for (const std::string& w : Words(e.sim)) args.push_back(w);
-    std::string shown = e.output;
-    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    // qlx-sim reads escapes in its texts: a backslash of the shown text is written as one,
+    // and the shown serial lines end in CR LF, as the examples send them (13, 10).
+    std::string shown = e.output, escaped;
+    for (char c : shown) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
     if (e.outputKind == "serial") {
+        std::string crlf;
+        for (char c : escaped) crlf += c == '\n' ? std::string("\\r\\n") : std::string(1, c);
         args.push_back("--expect-serial");
-        args.push_back(shown);
+        args.push_back(crlf);
     } else if (e.outputKind == "lcd") {
+        if (!escaped.empty() && escaped.back() == '\n') escaped.pop_back();
         args.push_back("--expect-lcd");
-        args.push_back(shown);
+        args.push_back(escaped);
     } else if (e.outputKind == "show") {
         std::istringstream lines(shown);
         for (std::string line; std::getline(lines, line);) {
