@@ -1,8 +1,9 @@
 // PackageTest.cpp: `cmake --install` puts the man pages where man finds them and the manual
 // beside them; `cpack -G DEB` makes a Debian package with the programs, library, support
 // files, header, man pages and manual, depending on gputils and recommending gpsim. The
-// package is not installed on the machine: it is extracted with dpkg-deb into a temporary
-// directory and the extracted qlx compiles and assembles an example there.
+// package is not installed on the machine (the suite must not change it): apt-get checks
+// its installation with --dry-run, and it is extracted with dpkg-deb into a temporary
+// directory, where the extracted qlx compiles and assembles an example.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
     std::string deb;
 };
 
-TEST_F(DebianPackage, HoldsEverythingAndNamesItsDependencies) {
+TEST_F(DebianPackage, HoldsEverythingNamesItsDependenciesAndItsQlxBuildsAnExample) {
     EXPECT_EQ(fs::path(deb).filename().string().rfind("qlx_", 0), 0u) << deb;
     const auto contents = RunIn(dir.path(), "dpkg-deb", {"--contents", deb});
     ASSERT_EQ(contents.exitCode, 0) << contents.err;
@@ -68,11 +69,16 @@ TEST_F(DebianPackage, HoldsEverythingAndNamesItsDependencies) {
     EXPECT_NE(depends.out.find("Package: qlx"), std::string::npos) << depends.out;
     EXPECT_NE(depends.out.find("gputils"), std::string::npos) << depends.out;
     EXPECT_NE(depends.out.find("Recommends: gpsim"), std::string::npos) << depends.out;
-}
+    // apt resolves the dependencies against this machine without installing anything.
+    if (Have("apt-get")) {
+        const auto apt = RunIn(dir.path(), "apt-get", {"install", "--dry-run", "-q", deb});
+        EXPECT_EQ(apt.exitCode, 0) << apt.out << apt.err;
+        EXPECT_NE(apt.out.find("Inst qlx"), std::string::npos) << apt.out << apt.err;
+    }
 
-// The extracted tree works where it lies: qlx finds its support files through its own
-// directory and zk the include files through the list qlx hands it.
-TEST_F(DebianPackage, ExtractedQlxBuildsAnExample) {
+    // The extracted tree works where it lies: qlx finds its support files through its own
+    // directory and zk the include files through the list qlx hands it. (One test with the
+    // above: a package build takes many seconds on a loaded machine.)
     if (!Have("gpasm")) GTEST_SKIP() << "gpasm not installed";
     const std::string root = dir.File("root");
     const auto x = RunIn(dir.path(), "dpkg-deb", {"-x", deb, root});
