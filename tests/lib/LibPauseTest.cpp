@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace qlxlib;
 
@@ -59,6 +60,66 @@ INSTANTIATE_TEST_SUITE_P(Lib, Pause,
                                            PauseRow{8, 'B', 100}, PauseRow{10, 'C', 50}, PauseRow{12, 'C', 25},
                                            PauseRow{16, 'W', 300}, PauseRow{20, 'C', 100}, PauseRow{20, 'B', 255},
                                            PauseRow{4, 'C', 0}, PauseRow{4, 'W', 0}));
+
+// PAUSE n for short n on every part, every operand kind (the variables in the highest bank,
+// the longest loads) and both ends of the usual clocks: the call and operand load are paid for
+// inside the first millisecond, so even PAUSE 1 is within 1 %.
+struct PauseShortRow {
+    const char* device;
+    int osc;
+    char kind;
+    unsigned ms;
+};
+
+void PrintTo(const PauseShortRow& r, std::ostream* os) {
+    *os << r.device << " OSC " << r.osc << " PAUSE?" << r.kind << " " << r.ms;
+}
+
+class PauseShort : public ::testing::TestWithParam<PauseShortRow> {};
+
+TEST_P(PauseShort, WaitsWithinOnePercentFromOneMillisecond) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const PauseShortRow& r = GetParam();
+    const std::string device = r.device;
+    Program p(device);
+    p.Define("OSC", std::to_string(r.osc));
+    const bool fourBanks = device != "16F84A";
+    const Var& vb = p.AddVar("MSB", 'B', fourBanks ? 0x120 : 0x20);
+    const Var& vw = p.AddVar("MSW", 'W', device == "16F877A" ? 0x190 : fourBanks ? 0x121 : 0x21);
+    const Var& vt = p.AddVar("MST", 'T', fourBanks ? 0xA0 : 0x23, 0);
+    if (r.kind == 'B') p.Set(vb, r.ms);
+    if (r.kind == 'W') p.Set(vw, r.ms);
+    if (r.kind == 'T') p.Set(vt, r.ms);
+    p.Checkpoint();
+    switch (r.kind) {
+        case 'C': p.Code("PAUSE?C\t" + HexNumber(r.ms)); break;
+        case 'B': p.Code("PAUSE?B\t_MSB"); break;
+        case 'W': p.Code("PAUSE?W\t_MSW"); break;
+        default: p.Code("PAUSE?T\t_MST"); break;
+    }
+    p.Checkpoint();
+    AsmResult a = Assemble(p);
+    ASSERT_TRUE(a.ok) << a.messages;
+    SimResult sim = Simulate(a, p.Device(), {}, 20000000);
+    ASSERT_TRUE(sim.ok) << sim.output.substr(0, 1500);
+    ASSERT_EQ(sim.cycles.size(), 2u);
+    const double expected = r.ms * 1000.0 * r.osc / 4.0;
+    const double got = static_cast<double>(sim.cycles[1] - sim.cycles[0]);
+    EXPECT_NEAR(got, expected, expected * 0.01) << "cycles";
+}
+
+std::vector<PauseShortRow> PauseShortRows() {
+    std::vector<PauseShortRow> rows;
+    for (const char* device : {"16F84A", "16F628A", "16F877A"})
+        for (int osc : {4, 20})
+            for (char kind : {'C', 'B', 'W'})
+                for (unsigned ms : {1u, 3u}) rows.push_back({device, osc, kind, ms});
+    for (const char* device : {"16F84A", "16F628A", "16F877A"})
+        for (int osc : {4, 20}) rows.push_back({device, osc, 'T', 1});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, PauseShort, ::testing::ValuesIn(PauseShortRows()));
 
 // PAUSEUS is exact to the cycle when OSC / 4 is a whole number and within one cycle otherwise;
 // a wait below the documented minimum of the clock and device takes the minimum.
