@@ -89,10 +89,12 @@ std::vector<Example> ManualExamples() {
             } else {
                 e.line = static_cast<int>(j + 1);
                 e.source = FencedBlock(lines, j);
+                // The shown result follows within a few lines (a sentence may introduce it),
+                // before any other block, heading or example.
                 size_t k = j + 1;
-                while (k < lines.size() && lines[k].find_first_not_of(" \t") == std::string::npos) ++k;
-                if (k < lines.size() && lines[k].rfind("Output", 0) == 0) ++k;
-                while (k < lines.size() && lines[k].find_first_not_of(" \t") == std::string::npos) ++k;
+                while (k < lines.size() && k <= j + 4 && lines[k].rfind("<!-- output", 0) != 0 &&
+                       lines[k].rfind("```", 0) != 0 && lines[k].rfind("#", 0) != 0 && lines[k].rfind("<!--", 0) != 0)
+                    ++k;
                 if (k + 1 < lines.size() && lines[k].rfind("<!-- output", 0) == 0 && lines[k + 1].rfind("```", 0) == 0) {
                     std::istringstream words(lines[k].substr(11));
                     words >> e.outputKind;
