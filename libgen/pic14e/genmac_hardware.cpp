@@ -1,6 +1,6 @@
 // genmac_hardware.cpp: the families of one command group of the macro file generator (see
 // genmac_groups.h): interrupt and debug handlers, ADCIN, HPWM, program memory and USB commands.
-// The routines and assembly-time helpers they use are in QLX14HW.LIB.
+// The routines and assembly-time helpers they use are in QLX14EHW.LIB.
 #include "libgen/pic14e/genmac_groups.h"
 
 namespace genmac {
@@ -13,6 +13,8 @@ namespace {
 // placed, which goes on to the BASIC handler: the handler runs without a level of the hardware
 // stack, and RESUME jumps back through the kept address, or to its label. The debug call
 // (DCALL) is a subroutine call; the bit QLX_INDEBUG tells RESUME which of the two it ends.
+// gpasm gives the high byte of a code address on this core with bit 7 set (program memory as
+// FSR sees it), so the kept high byte is masked to the page bits.
 
 void AddInterrupts(std::vector<MacroFamily>& t) {
     // ON INTERRUPT: the entry the checks jump to, with W = the high byte of the return point.
@@ -23,7 +25,7 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
                        "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\tQL?GOTO\tLabel", "qlover"}));
     t.push_back(Fixed("ICALL", {"L"},
                       {"\tlocal\tqlnext", "\tQL?LPAGE\tqlnext", "\tbtfss\tQLX_FLAGS, QLX_INTPEND", "\tgoto\tqlnext",
-                       "\tmovlw\tlow (qlnext)", "\tmovwf\tQLX_IRETL", "\tmovlw\thigh (qlnext)", "\tQL?GOTO\tLabel",
+                       "\tmovlw\tlow (qlnext)", "\tmovwf\tQLX_IRETL", "\tmovlw\thigh (qlnext) & 0x7F", "\tQL?GOTO\tLabel",
                        "qlnext"}));
     t.push_back(Fixed("RESUME", {},
                       {"\tQL?JBC\tQLX_FLAGS, QLX_INDEBUG, QLX_IRESUME", "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\treturn"},
@@ -44,7 +46,7 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
     t.push_back(Fixed("DCALL", {"L"},
                       {"\tlocal\tqlnext", "\tQL?LPAGE\tqlnext", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tgoto\tqlnext",
                        "\tifdef\tQLX_DEBUG_ADDRESS", "\tQL?BK\tQLX_DEBUG_ADDRESS", "\tmovlw\tlow (qlnext)",
-                       "\tmovwf\tQLX_DEBUG_ADDRESS", "\tQL?BK\tQLX_DEBUG_ADDRESS + 1", "\tmovlw\thigh (qlnext)",
+                       "\tmovwf\tQLX_DEBUG_ADDRESS", "\tQL?BK\tQLX_DEBUG_ADDRESS + 1", "\tmovlw\thigh (qlnext) & 0x7F",
                        "\tmovwf\tQLX_DEBUG_ADDRESS + 1", "\tendif", "\tbsf\tQLX_FLAGS, QLX_INDEBUG",
                        "\tQL?CALL\tLabel", "qlnext"}));
 }

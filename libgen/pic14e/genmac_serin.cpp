@@ -1,8 +1,8 @@
 // genmac_serin.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h); the routines they call are in QLX14SIN.LIB.
+// genmac_groups.h); the routines they call are in QLX14ESIN.LIB.
 //
 // Formatted input. The steps of a statement (pin, mode, timeout, count, terminator) leave their
-// values in the group's state bytes (QLSIN_... in QLX14SIN.LIB); each item macro writes its
+// values in the group's state bytes (QLSIN_... in QLX14ESIN.LIB); each item macro writes its
 // control bits into QLX_R6 (which receiver, whether the statement has a timeout or a parity
 // label), calls one routine, jumps to the label the routine reports in QLX_R6 and otherwise
 // stores what was read. A timed-out or wrong item leaves its variable as it was.
@@ -228,7 +228,7 @@ void AddPinSteps(std::vector<MacroFamily>& t, const std::string& name, const std
             out.insert(out.end(), first.begin(), first.end());
             const Operand& pin = o[0];
             GenPinLookup(pin, out);
-            out.push_back("\tmovf\tFSR, W");
+            out.push_back("\tmovf\tFSR0L, W");
             out.push_back("\tmovwf\t" + port);
             out.push_back("\tmovf\tQLX_R4, W");
             out.push_back("\tmovwf\t" + mask);

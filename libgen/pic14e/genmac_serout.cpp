@@ -1,5 +1,5 @@
 // genmac_serout.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h); the routines they call are in QLX14SER.LIB.
+// genmac_groups.h); the routines they call are in QLX14ESER.LIB.
 #include <string>
 #include <vector>
 
@@ -184,7 +184,7 @@ void AddPin(const std::string& name, const std::string& port, const std::string&
     t.push_back(Command(name, {"BW"}, [port, mask, first, extra](const std::vector<Operand>& o, Lines& out) {
         Append(out, first);
         GenPinLookup(o[0], out);
-        out.push_back("\tmovf\tFSR, W");
+        out.push_back("\tmovf\tFSR0L, W");
         out.push_back("\tmovwf\t" + port);
         out.push_back("\tmovf\tQLX_R4, W");
         out.push_back("\tmovwf\t" + mask);
@@ -280,8 +280,8 @@ void AddSerialOutput(std::vector<MacroFamily>& t) {
     AddPin("SEROUT2DPIN", "QLX_SO_PORT", "QLX_SO_MASK", {},
            {"\tif QLX_STATE_SIZE >= D'12'", "\tclrf\tQLX_SO_FMASK", "\tendif"}, t);
     AddPin("SEROUT2FPIN", "QLX_SO_FPORT", "QLX_SO_FMASK", {"\tQL?SOFLOWCHK"},
-           {"\tbcf\tSTATUS, IRP", "\tmovf\tQLX_SO_FPORT, W", "\tmovwf\tFSR", "\tbsf\tFSR, 7",
-            "\tmovf\tQLX_SO_FMASK, W", "\tiorwf\tINDF, f"},
+           {"\tclrf\tFSR0H", "\tmovf\tQLX_SO_FPORT, W", "\tmovwf\tFSR0L", "\tbsf\tFSR0L, 7",
+            "\tmovf\tQLX_SO_FMASK, W", "\tiorwf\tINDF0, f"},
            t);
     t.push_back(Command("SEROUT2TIME", {kValue}, [](const std::vector<Operand>& o, Lines& out) {
         out.push_back("\tQL?SOFLOWCHK");

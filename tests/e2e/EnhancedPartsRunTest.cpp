@@ -60,6 +60,27 @@ RETURN
 // message elsewhere.
 const char* kEepromProgram = "B VAR BYTE\nWRITE 3, 77\nREAD 3, B\nEND\n";
 
+// Formatted output and input: the software serial commands assemble everywhere, the EUSART's
+// only where the part has one whose pins are known, and the assembly stops with the part's own
+// message elsewhere.
+const char* kSerialProgram = R"(B VAR BYTE
+W VAR WORD
+A VAR BYTE[4]
+SEROUT2 PORTA.0, 84, ["x", DEC W, STR A\2]
+SEROUT PORTA.0, 2, ["y", #W]
+SERIN PORTA.1, 2, 100, gone, B
+DEBUG "a", HEX B
+gone:
+HSEROUT [DEC W, 13]
+HSERIN 50, gone, [DEC W, STR A\3]
+END
+)";
+
+bool HasUart(const std::string& part) {
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    return inc.find("QLX_HAS_UART\tEQU\t1") != std::string::npos;
+}
+
 class EveryEnhancedPart : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryEnhancedPart, CompilesAndAssemblesTheCoreProgram) {
@@ -85,6 +106,14 @@ TEST_P(EveryEnhancedPart, CompilesAndAssemblesTheCoreProgram) {
     } else {
         EXPECT_NE(eeprom.exitCode, 0);
         EXPECT_NE(eeprom.err.find("WRITE: the " + part + " has no data EEPROM"), std::string::npos) << eeprom.err;
+    }
+
+    const Build serial = Compile(dir, "serial", kSerialProgram, part);
+    if (HasUart(part)) {
+        EXPECT_EQ(serial.exitCode, 0) << serial.out << serial.err;
+    } else {
+        EXPECT_NE(serial.exitCode, 0);
+        EXPECT_NE(serial.err.find("HSEROUT: the " + part + " has "), std::string::npos) << serial.err;
     }
 }
 

@@ -61,10 +61,14 @@ RESUME
 ENABLE
 )";
 
-TEST(InterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled) {
+// The 16F1825 takes the interrupt with its automatic context save; OPTION_REG, INTCON and TMR0
+// have the 16F628A's bits there.
+class TimerInterruptRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TimerInterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
-    const Build b = Compile(dir, "tmr0", kTimerProgram);
+    const Build b = Compile(dir, "tmr0", kTimerProgram, GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
 
     const Stop reached = RunToLabelWithCycle(b, "_reached");
@@ -85,6 +89,8 @@ TEST(InterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled) {
     EXPECT_EQ(ValueOf(done.ram, b.At("_FROZEN"), 'B'), 50u) << "no interrupt is taken after DISABLE INTERRUPT";
     EXPECT_EQ(ValueOf(done.ram, b.At("_TICKS"), 'B'), 50u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, TimerInterruptRun, ::testing::Values("16F628A", "16F1825"));
 
 // RESUME label: every overflow goes on at restart instead of the interrupted statement.
 // Restart counts its runs, so it runs once at the start and once per overflow.
@@ -110,7 +116,7 @@ RESUME restart
 
 TEST(InterruptRun, ResumeWithLabelGoesOnAtTheLabel) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "16F877A", "16F84A"}) {
+    for (const char* device : {"16F628A", "16F877A", "16F84A", "16F1825", "12F1822"}) {
         SCOPED_TRACE(device);
         test::TempDir dir;
         const Build b = Compile(dir, "resume", kResumeLabelProgram, device);
@@ -198,7 +204,7 @@ END
 
 TEST(InterruptRun, DebugRoutineCountsStatementsAndSeesTheirAddresses) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "16F877A"}) {
+    for (const char* device : {"16F628A", "16F877A", "16F1825"}) {
         SCOPED_TRACE(device);
         test::TempDir dir;
         const Build b = Compile(dir, "debug", kDebugProgram, device);

@@ -84,8 +84,12 @@ std::string Text(const Build& b, const FedRun& r, const std::string& array, int 
 // signs, indicators, both cases of hex digits), STR with a count and with a terminator, SKIP,
 // WAIT with a retried character, WAITSTR, and an array element with an index in a variable.
 // Variables lie in banks 0 and 1.
-TEST(SerialInRun, HserinItems) {
+// The 16F1825's EUSART receives on RC5.
+class HserinItemsRun : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(HserinItemsRun, HserinItems) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const auto& [device, rxPin] = GetParam();
     test::TempDir dir;
     const Build b = Compile(dir, "hsin",
                             "DEFINE HSER_BAUD 9600\n"
@@ -97,9 +101,10 @@ TEST(SerialInRun, HserinItems) {
                             "HSERIN [HEX2 Y, BIN Z, T]\n"
                             "HSERIN [ISHEX N, STR S\\4, SKIP 2, STR K\\4\\59]\n"
                             "HSERIN [WAIT(\"OK\"), STR V\\2, WAITSTR Q, DEC V[I]]\n"
-                            "done:\nGOTO done\n");
+                            "done:\nGOTO done\n",
+                            device);
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    const FedRun r = RunFed(b, {{"portb1", 9600,
+    const FedRun r = RunFed(b, {{rxPin, 9600,
                               Bytes("q 00123x..-45 zz3fA--1011 7 x-$1aB!abcdXYpq;rOOKuvXXGOGO 6543.")}});
     EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('q'));
     EXPECT_EQ(Var(b, r, "_W", 'W'), 123u);
@@ -114,6 +119,11 @@ TEST(SerialInRun, HserinItems) {
     EXPECT_EQ(ValueOf(r.ram, {b.At("_V").address + 2, -1}, 'W'), unsigned('v'));
     EXPECT_EQ(ValueOf(r.ram, {b.At("_V").address + 4, -1}, 'W'), 6543u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, HserinItemsRun,
+                         ::testing::Values(std::pair<std::string, std::string>{"16F628A", "portb1"},
+                                           std::pair<std::string, std::string>{"16F1825", "portc5"}),
+                         [](const auto& info) { return info.param.first; });
 
 // A timeout counts milliseconds from the start of each character's wait: the first character
 // comes in time, the second not at all, and the label is reached 30 ms (within 1 %) after the

@@ -131,14 +131,19 @@ TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
     struct Setting {
         int osc, baud;
         const char* defines;
+        const char* device;
+        const char* pin;
     };
-    // 4 MHz at 9600 baud on RB0; 20 MHz at the default 2400 baud on RB5.
+    // 4 MHz at 9600 baud on RB0; 20 MHz at the default 2400 baud on RB5; the 16F1825 (arrays in
+    // banks 1 and 2 through FSR0) on its internal oscillator at 16 MHz, on RC2.
     const Setting settings[] = {
-        {4, 9600, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 0\nDEFINE DEBUG_BAUD 9600\n"},
-        {20, 2400, "DEFINE OSC 20\nDEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 5\n"},
+        {4, 9600, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 0\nDEFINE DEBUG_BAUD 9600\n", "16F628A", "portb0"},
+        {20, 2400, "DEFINE OSC 20\nDEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 5\n", "16F628A", "portb5"},
+        {16, 9600, "DEFINE OSC 16\nDEFINE DEBUG_REG PORTC\nDEFINE DEBUG_BIT 2\nDEFINE DEBUG_BAUD 9600\n", "16F1825",
+         "portc2"},
     };
     for (const Setting& s : settings) {
-        SCOPED_TRACE(std::to_string(s.osc) + " MHz");
+        SCOPED_TRACE(std::to_string(s.osc) + " MHz on the " + s.device);
         test::TempDir dir;
         const Build b = Compile(dir, "dbg",
                                 std::string(s.defines) + kItems +
@@ -148,9 +153,10 @@ TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
                                     " DEC 0, \",\", HEX4 0, \",\", SDEC4 n, \",\", DEC w + 1, \",\", #b, \",\","
                                     " STR a\\2, \",\", STR a, \",\", STR k\\2, \",\", STR k, \",\", REP \"x\"\\3,"
                                     " REP b\\0, \",\", b + 60, \"|\"\n"
-                                    "done:\nEND\n");
+                                    "done:\nEND\n",
+                                s.device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        EXPECT_EQ(Received(b, s.osc == 4 ? "portb0" : "portb5", s.baud, s.osc),
+        EXPECT_EQ(Received(b, s.pin, s.baud, s.osc),
                   "Hi1234,01234,34,4D2,D2,00007,111,00111,-300,1234,-12C,#7,$4D2,%11,#-300,0,0000,-0300,1235,7,"
                   "ab,abc,AB,AB,xxx,C");
     }
@@ -237,7 +243,8 @@ TEST(SerialOutRun, HseroutThroughTheUart) {
     };
     // The 16F877A has several code pages: there the statement lies in the second page and the
     // items' routines in the first.
-    for (const Device& d : {Device{"16F628A", "portb2"}, Device{"16F877A", "portc6"}}) {
+    // The 16F1825's EUSART sends on RC4 with its 16-bit rate generator.
+    for (const Device& d : {Device{"16F628A", "portb2"}, Device{"16F877A", "portc6"}, Device{"16F1825", "portc4"}}) {
         SCOPED_TRACE(d.name);
         test::TempDir dir;
         const bool paged = std::string(d.name) == "16F877A";
