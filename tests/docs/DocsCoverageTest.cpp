@@ -156,6 +156,24 @@ TEST(DocsCoverage, QlxManPageHasEveryOptionOfTheUsageText) {
     EXPECT_GE(count, 11) << usage.out;
 }
 
+// Each option of qlx-sim's usage text has its entry in qlx-sim(1).
+TEST(DocsCoverage, QlxSimManPageHasEveryOption) {
+    const std::string sim = (std::filesystem::path(QLX_CONSOLE).parent_path() / "qlx-sim").string();
+    if (!std::filesystem::exists(sim)) GTEST_SKIP() << "qlx-sim is not in this build";
+    qlx::test::TempDir dir;
+    const auto usage = qlx::test::RunIn(dir.path(), sim, {"--help"});
+    const std::string text = usage.out + usage.err;
+    const std::string page = ReadText(std::string(QLX_SOURCE_DIR) + "/man/qlx-sim.1");
+    std::regex option("\\n +--([a-z][a-z-]*)");
+    int count = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), option), last; it != last; ++it, ++count) {
+        std::string escaped;
+        for (char c : (*it)[1].str()) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.find("\\-\\-" + escaped), std::string::npos) << "man/qlx-sim.1 has no entry for --" << (*it)[1];
+    }
+    EXPECT_GE(count, 10) << text;
+}
+
 // The pages render without a groff warning.
 TEST(DocsCoverage, ManPagesRenderCleanly) {
     if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
