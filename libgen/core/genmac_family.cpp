@@ -103,7 +103,10 @@ std::string FamilyBlocks(const MacroFamily& f, const std::set<std::string>& impl
         Lines body;
         if (f.gen && f.gen(ops, body)) {
             if (f.backToBank0) body.push_back("\tQL?B0");
-            text += Block(name, ops, body, f.used);
+            std::vector<std::string> used = f.used;
+            if (f.usedBy)
+                for (std::string& u : f.usedBy(ops)) used.push_back(std::move(u));
+            text += Block(name, ops, body, used);
         } else {
             text += Block(name, ops, {"\terror\t\"macro " + name + " not implemented by the library yet\""}, {});
         }

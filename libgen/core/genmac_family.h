@@ -33,6 +33,8 @@ struct MacroFamily {
     Generator gen;                  // empty: not implemented by the library yet
     std::vector<std::string> used;  // NAME_USED marks written after the endm
     bool backToBank0 = true;        // ends with QL?B0
+    // More marks by the operand kinds of a block (a routine only some kinds call); may be empty.
+    std::function<std::vector<std::string>(const std::vector<Operand>&)> usedBy;
 };
 
 // A block whose body does not depend on its operands (and leaves the bank as the body does).

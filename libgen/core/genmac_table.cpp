@@ -161,6 +161,7 @@ std::vector<MacroFamily> MacroTable(const Isa& isa) {
         if (code != isa.code.end()) {
             s.family.gen = code->second.gen;
             s.family.used = code->second.used;
+            s.family.usedBy = code->second.usedBy;
         }
         t.push_back(std::move(s.family));
     }

@@ -16,6 +16,7 @@ namespace genmac {
 struct FamilyCode {
     Generator gen;
     std::vector<std::string> used;
+    std::function<std::vector<std::string>(const std::vector<Operand>&)> usedBy = {};  // by operand kinds
 };
 
 // An instruction set's part of the macro file. `code` is keyed by family key: the family's

@@ -3,6 +3,7 @@
 // byte of a byte operand), and each template picks the shortest form for what it gets.
 #include "libgen/pic14/genmac_code.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -637,8 +638,32 @@ void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines
 
 }  // namespace
 
+namespace {
+
+void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                       Lines& out);
+
+}  // namespace
+
 void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
                 Lines& out) {
+    if (!negateY && InPlaceKinds(x0, y0, d) && (y0.kind == 'C' || y0.kind == d.kind)) {
+        // d = d op y: the operation on the register itself, byte by byte.
+        WhenSame(x0, d, [&] {
+            for (int i = 0; i < (d.kind == 'W' ? 2 : 1); ++i) {
+                Load(ByteOf(y0, i), out);
+                On(kRegisterOp.at(op), i == 0 ? d.ref : HighOf(d.ref), ", f", out);
+            }
+        }, [&] { GenBitwiseGeneral(op, negateY, x0, y0, d, out); }, out);
+        return;
+    }
+    GenBitwiseGeneral(op, negateY, x0, y0, d, out);
+}
+
+namespace {
+
+void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                       Lines& out) {
     const Operand x = AsBytes(x0, "QLX_R0", out);
     const Operand y = AsBytes(y0, "QLX_R1", out);
     const int bytes = d.kind == 'W' ? 2 : 1;
@@ -660,6 +685,8 @@ void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Op
             StoreW(d, i, out);
     }
 }
+
+}  // namespace
 
 void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
                 Lines& out) {
@@ -1445,6 +1472,253 @@ void GenSwap(const Operand& a, const Operand& b, Lines& out) {
     GenMove(b, a, out);
     out.push_back("\tQL?B0");
     GenMove(Register('W', "QLX_R0"), b, out);
+}
+
+}  // namespace genmac
+
+// ---- Shifts, divisions and multiplications by constants -----------------------------------
+
+namespace genmac {
+
+namespace {
+
+// One shift step of a byte or word register in place: a zero goes in.
+void StepInPlace(bool left, const Operand& d, Lines& out) {
+    out.push_back("\tbcf\tSTATUS, C");
+    if (d.kind == 'W' && !left) On("rrf", HighOf(d.ref), ", f", out);
+    On(left ? "rlf" : "rrf", d.ref, ", f", out);
+    if (d.kind == 'W' && left) On("rlf", HighOf(d.ref), ", f", out);
+}
+
+// d (a byte) = the low byte of x << i, or of x >> i for a byte x.
+void ByteShift(bool left, const Operand& x, int i, const Operand& d, Lines& out) {
+    if (i >= 8) {
+        On("clrf", d.ref, "", out);
+        return;
+    }
+    if (i == 0) {
+        GenMove(Register('B', x.ref), d, out);
+        return;
+    }
+    // In place: one step per bit.
+    out.push_back("\tif (" + x.ref + ") == (" + d.ref + ")");
+    if (i >= 4) {
+        On("swapf", d.ref, ", W", out);
+        out.push_back(left ? "\tandlw\t0xF0" : "\tandlw\t0x0F");
+        On("movwf", d.ref, "", out);
+        for (int k = 4; k < i; ++k) StepInPlace(left, d, out);
+    } else {
+        for (int k = 0; k < i; ++k) StepInPlace(left, d, out);
+    }
+    out.push_back("\telse");
+    if (i >= 4) {
+        On("swapf", x.ref, ", W", out);
+        out.push_back(left ? "\tandlw\t0xF0" : "\tandlw\t0x0F");
+    } else {
+        out.push_back("\tbcf\tSTATUS, C");
+        On(left ? "rlf" : "rrf", x.ref, ", W", out);
+    }
+    On("movwf", d.ref, "", out);
+    for (int k = i >= 4 ? 4 : 1; k < i; ++k) StepInPlace(left, d, out);
+    out.push_back("\tendif");
+}
+
+// d (a word) = x << i or x >> i, x a byte or word. Every byte of x is read before the byte of
+// d that could be the same register is written.
+void WordShift(bool left, const Operand& x, int i, const Operand& d, Lines& out) {
+    const bool word = x.kind == 'W';
+    const std::string xl = x.ref, xh = HighOf(x.ref), dl = d.ref, dh = HighOf(d.ref);
+    if (i == 0) {
+        GenMove(x, d, out);
+        return;
+    }
+    if (i >= 8) {
+        const Operand half = Register('B', left ? dh : dl);
+        if (left) {
+            On("movf", xl, ", W", out);
+            On("movwf", dh, "", out);
+            On("clrf", dl, "", out);
+        } else if (word) {
+            On("movf", xh, ", W", out);
+            On("movwf", dl, "", out);
+            On("clrf", dh, "", out);
+        } else {
+            On("clrf", dl, "", out);
+            On("clrf", dh, "", out);
+            return;
+        }
+        for (int k = 8; k < i; ++k) StepInPlace(left, half, out);
+        return;
+    }
+    if (i >= 4) {
+        // Nibbles by swapf: the byte that takes two halves is written first.
+        if (left) {
+            if (word) {
+                On("swapf", xh, ", W", out);
+                out.push_back("\tandlw\t0xF0");
+                On("movwf", dh, "", out);
+                On("swapf", xl, ", W", out);
+                out.push_back("\tandlw\t0x0F");
+                On("iorwf", dh, ", f", out);
+            } else {
+                On("swapf", xl, ", W", out);
+                out.push_back("\tandlw\t0x0F");
+                On("movwf", dh, "", out);
+            }
+            On("swapf", xl, ", W", out);
+            out.push_back("\tandlw\t0xF0");
+            On("movwf", dl, "", out);
+        } else {
+            On("swapf", xl, ", W", out);
+            out.push_back("\tandlw\t0x0F");
+            On("movwf", dl, "", out);
+            if (word) {
+                On("swapf", xh, ", W", out);
+                out.push_back("\tandlw\t0xF0");
+                On("iorwf", dl, ", f", out);
+                On("swapf", xh, ", W", out);
+                out.push_back("\tandlw\t0x0F");
+                On("movwf", dh, "", out);
+            } else {
+                On("clrf", dh, "", out);
+            }
+        }
+        for (int k = 4; k < i; ++k) StepInPlace(left, d, out);
+        return;
+    }
+    // The first step through W, the rest in place.
+    out.push_back("\tbcf\tSTATUS, C");
+    if (left) {
+        On("rlf", xl, ", W", out);
+        On("movwf", dl, "", out);
+        if (word) {
+            On("rlf", xh, ", W", out);
+            On("movwf", dh, "", out);
+        } else {
+            On("clrf", dh, "", out);
+            On("rlf", dh, ", f", out);
+        }
+    } else if (word) {
+        On("rrf", xh, ", W", out);
+        On("movwf", dh, "", out);
+        On("rrf", xl, ", W", out);
+        On("movwf", dl, "", out);
+    } else {
+        On("rrf", xl, ", W", out);
+        On("movwf", dl, "", out);
+        On("clrf", dh, "", out);
+    }
+    for (int k = 1; k < i; ++k) StepInPlace(left, d, out);
+}
+
+void ShiftBy(bool left, const Operand& x, int i, const Operand& d, Lines& out) {
+    if (d.kind == 'W') {
+        WordShift(left, x, i, d, out);
+    } else if (left || x.kind == 'B') {
+        ByteShift(left, x, i, d, out);
+    } else {
+        const Operand r0 = Register('W', "QLX_R0");
+        WordShift(false, x, i, r0, out);
+        out.push_back("\tmovf\tQLX_R0, W");
+        StoreW(d, 0, out);
+    }
+}
+
+// For i = 0..15: "if k == value(i)" with the code of `each`, nested; `rest` in the last else.
+template <typename Each, typename Rest>
+void ChainOfCounts(const std::string& k, const std::function<std::string(int)>& value, Each each, Rest rest,
+                   Lines& out) {
+    for (int i = 0; i < 16; ++i) {
+        out.push_back("\tif " + k + " == " + value(i));
+        each(i);
+        out.push_back("\telse");
+    }
+    rest();
+    for (int i = 0; i < 16; ++i) out.push_back("\tendif");
+}
+
+bool InlineKinds(const Operand& x, const Operand& y, const Operand& d) {
+    return y.kind == 'C' && (x.kind == 'B' || x.kind == 'W') && (d.kind == 'B' || d.kind == 'W');
+}
+
+}  // namespace
+
+bool ShiftInline(const Operand& x, const Operand& y, const Operand& d) { return InlineKinds(x, y, d); }
+
+void GenShift(bool left, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (!InlineKinds(x, y, d)) {
+        GenRoutine(left ? "QLX_SHL" : "QLX_SHR", "QLX_R0", {x, y}, d, out);
+        return;
+    }
+    // A count of 16 or more gives 0.
+    ChainOfCounts("((" + y.ref + ") & 0xFFFF)", [](int i) { return std::to_string(i); },
+                  [&](int i) { ShiftBy(left, x, i, d, out); },
+                  [&] {
+                      On("clrf", d.ref, "", out);
+                      if (d.kind == 'W') On("clrf", HighOf(d.ref), "", out);
+                  },
+                  out);
+}
+
+void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    const auto routine = [&] { GenRoutine("QLX_DIV", mod ? "QLX_R4" : "QLX_R0", {x, y}, d, out); };
+    if (!InlineKinds(x, y, d)) {
+        routine();
+        return;
+    }
+    const std::string k = "((" + y.ref + ") & 0xFFFF)";
+    if (mod) {
+        // x // 2^i keeps the low i bits; x // 0 is x, the same as x & $FFFF.
+        out.push_back("\tif (" + k + " & (" + k + " - 1)) == 0");
+        GenBitwise("and", false, x, Register('C', "(" + k + " - 1)"), d, out);
+        out.push_back("\telse");
+        routine();
+        out.push_back("\tendif");
+        return;
+    }
+    ChainOfCounts(k, [](int i) { return std::to_string(1 << i); }, [&](int i) { ShiftBy(false, x, i, d, out); },
+                  routine, out);
+}
+
+void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out) {
+    if (x.kind == 'B' && y.kind == 'B') {
+        // 8 x 8 bits.
+        Load(ByteOf(x, 0), out);
+        out.push_back("\tmovwf\tQLX_R0");
+        Load(ByteOf(y, 0), out);
+        out.push_back("\tQL?CALL\tQLX_MUL8");
+        StoreWord(result, d, out);
+        return;
+    }
+    const auto routine = [&] { GenRoutine("QLX_MUL", result, {x, y}, d, out); };
+    if (result != "QLX_R2" || d.kind != 'B' || y.kind != 'C' || (x.kind != 'B' && x.kind != 'W')) {
+        routine();
+        return;
+    }
+    // Into a byte only the low byte counts: small factors are additions, powers of two shifts.
+    const std::string k = "((" + y.ref + ") & 0xFF)";
+    out.push_back("\tif (" + k + " >= 2) && (" + k + " <= 5)");
+    On("movf", x.ref, ", W", out);
+    for (int n = 2; n <= 5; ++n) {
+        out.push_back("\tif " + k + " >= " + std::to_string(n));
+        On("addwf", x.ref, ", W", out);
+        out.push_back("\tendif");
+    }
+    StoreW(d, 0, out);
+    out.push_back("\telse");
+    ChainOfCounts(k, [](int i) { return i < 8 ? std::to_string(1 << i) : std::string("0x100"); },
+                  [&](int i) {
+                      if (i < 8) ByteShift(true, Register('B', x.ref), i, d, out);
+                  },
+                  [&] {
+                      out.push_back("\tif " + k + " == 0");
+                      On("clrf", d.ref, "", out);
+                      out.push_back("\telse");
+                      routine();
+                      out.push_back("\tendif");
+                  },
+                  out);
+    out.push_back("\tendif");
 }
 
 }  // namespace genmac

@@ -30,6 +30,14 @@ void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& 
 // A library routine on QLX_R0 (and QLX_R1) whose result lands in work register `result`.
 void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
                 const Operand& d, Lines& out);
+// Shifts, / and // by a constant inline (a count or divisor from a variable, and a divisor
+// that is no power of two, by the routines); multiplication of two bytes by the 8 x 8 routine,
+// into a byte by a small constant or a power of two inline. `result` names the work register
+// of the product (QLX_R2, QLX_R3, QLX_R2 + 1).
+bool ShiftInline(const Operand& x, const Operand& y, const Operand& d);
+void GenShift(bool left, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out);
 void GenNot(const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);

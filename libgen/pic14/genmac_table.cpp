@@ -55,13 +55,36 @@ void AddOperators(std::map<std::string, FamilyCode>& c) {
                 GenBitwise(op, negate, x, y, d, out);
             });
     }
-    c["MUL"] = Routine2("QLX_MUL", "QLX_R2", {"QLX_MUL_USED"});
-    c["MULHIGH"] = Routine2("QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});
-    c["MULMID"] = Routine2("QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"});
-    c["DIV"] = Routine2("QLX_DIV", "QLX_R0", {"QLX_DIV_USED"});
-    c["MOD"] = Routine2("QLX_DIV", "QLX_R4", {"QLX_DIV_USED"});
-    c["SHIFTL"] = Routine2("QLX_SHL", "QLX_R0", {"QLX_SHL_USED"});
-    c["SHIFTR"] = Routine2("QLX_SHR", "QLX_R0", {"QLX_SHR_USED"});
+    const auto mul = [](const std::string& result) {
+        return FamilyCode{[result](const std::vector<Operand>& o, Lines& out) {
+                              GenMul(o[0], o[1], o[2], result, out);
+                              return true;
+                          },
+                          {},
+                          [](const std::vector<Operand>& o) {
+                              return std::vector<std::string>{o[0].kind == 'B' && o[1].kind == 'B' ? "QLX_MUL8_USED"
+                                                                                                   : "QLX_MUL_USED"};
+                          }};
+    };
+    c["MUL"] = mul("QLX_R2");
+    c["MULHIGH"] = mul("QLX_R3");
+    c["MULMID"] = mul("QLX_R2 + 1");
+    for (bool mod : {false, true})
+        c[mod ? "MOD" : "DIV"] = {[mod](const std::vector<Operand>& o, Lines& out) {
+                                      GenDivMod(mod, o[0], o[1], o[2], out);
+                                      return true;
+                                  },
+                                  {"QLX_DIV_USED"}};
+    for (bool left : {true, false})
+        c[left ? "SHIFTL" : "SHIFTR"] = {[left](const std::vector<Operand>& o, Lines& out) {
+                                             GenShift(left, o[0], o[1], o[2], out);
+                                             return true;
+                                         },
+                                         {},
+                                         [left](const std::vector<Operand>& o) {
+                                             if (ShiftInline(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                             return std::vector<std::string>{left ? "QLX_SHL_USED" : "QLX_SHR_USED"};
+                                         }};
     c["MIN"] = Routine2("QLX_MIN", "QLX_R0", {"QLX_MIN_USED"});
     c["MAX"] = Routine2("QLX_MAX", "QLX_R0", {"QLX_MAX_USED"});
     c["DIG"] = Routine2("QLX_DIG", "QLX_R0", {"QLX_DIG_USED", "QLX_DIV_USED"});

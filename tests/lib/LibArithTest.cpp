@@ -256,3 +256,46 @@ TEST(LibArithInPlace, RegisterOperandsIntoTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every shift count 0..17, every power of two as a divisor, and the small and power-of-two
+// factors into a byte: the forms the library picks per constant.
+TEST(LibArithConstants, EveryShiftCountDivisorAndFactor) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    auto find = [](const char* name) {
+        for (const BinaryOp& op : kBinaryOps)
+            if (std::string(op.name) == name) return op;
+        return kBinaryOps.front();
+    };
+    std::vector<unsigned> shifts, powers, factors;
+    for (unsigned i = 0; i <= 17; ++i) shifts.push_back(i);
+    for (unsigned i = 0; i < 16; ++i) powers.push_back(1u << i);
+    powers.push_back(0);
+    for (unsigned f : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 32u, 64u, 128u, 255u, 0x103u}) factors.push_back(f);
+    std::vector<OpCase> cases;
+    size_t rotation = 0;
+    const unsigned values[] = {0xFFFF, 0x8001, 0x00FF, 0x1234, 0x0080, 0xA5C3};
+    for (const auto& [name, constants] : {std::pair{"SHIFTL", shifts}, std::pair{"SHIFTR", shifts},
+                                          std::pair{"DIV", powers}, std::pair{"MOD", powers},
+                                          std::pair{"MUL", factors}})
+        for (char a : std::string("BW"))
+            for (unsigned k : constants) {
+                const BinaryOp op = find(name);
+                for (int form = 0; form < 2; ++form, ++rotation) {
+                    OpCase c;
+                    c.op = name;
+                    const int bank = static_cast<int>(rotation % 3);
+                    c.inputs = {{a, Reduce(a, values[rotation % std::size(values)]), bank}, {'C', k, 0}};
+                    c.destIsFirst = form == 0;
+                    c.destKind = form == 0 ? a : "BW"[rotation % 2];
+                    c.destBank = (bank + 1) % 3;
+                    c.expected = Reduce(c.destKind, op.f(c.inputs[0].value, k));
+                    cases.push_back(c);
+                }
+            }
+    auto failures = RunCases(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+}  // namespace
