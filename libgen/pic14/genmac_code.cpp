@@ -1121,10 +1121,27 @@ void GenPauseUs(const Operand& us, Lines& out) {
 
 namespace {
 
-// FSR and IRP = the element of a byte array at a byte index, the address taken modulo 512 as
-// everywhere: IRP (clear between macros) is bit 8 of the array's address plus the carry.
+// FSR and IRP = the element of a byte or word array at a byte index, the address taken modulo
+// 512 as everywhere: IRP (clear between macros) is bit 8 of the array's address plus the carries.
 void ByteIndexAddress(const Operand& array, const Operand& index, Lines& out) {
     Load(ByteOf(index, 0), out);
+    if (array.kind == 'W') {
+        // The offset is twice the index: its carry goes to IRP first, the address's carry
+        // toggles it after.
+        out.push_back("\taddwf\t" + index.ref + ", W");
+        out.push_back("\tif ((" + array.ref + ") >> 8) & 1");
+        out.push_back("\tbtfss\tSTATUS, C");
+        out.push_back("\telse");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tendif");
+        out.push_back("\tbsf\tSTATUS, IRP");
+        out.push_back("\taddlw\tlow (" + array.ref + ")");
+        out.push_back("\tmovwf\tFSR");
+        out.push_back("\tmovlw\t0x80");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\txorwf\tSTATUS, f");
+        return;
+    }
     out.push_back("\taddlw\tlow (" + array.ref + ")");
     out.push_back("\tmovwf\tFSR");
     out.push_back("\tif ((" + array.ref + ") >> 8) & 1");
@@ -1142,7 +1159,9 @@ std::string ReadAfterFsr(const std::string& reg) {
     return "(((" + reg + ") & 0x7F) != INDF) && (((" + reg + ") & 0x7F) != FSR)";
 }
 
-bool ShortElement(const Operand& array, const Operand& index) { return array.kind == 'B' && index.kind == 'B'; }
+bool ShortElement(const Operand& array, const Operand& index) {
+    return (array.kind == 'B' || array.kind == 'W') && index.kind == 'B';
+}
 
 void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Operand& index, Lines& out);
 
