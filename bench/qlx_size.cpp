@@ -8,6 +8,8 @@
 // from reset to its label "done" (none when it has no such label: it runs for ever).
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
