@@ -41,27 +41,34 @@ FileIdentity IdentityOf(FILE* file) {
     return FileIdentity{info.st_dev, info.st_ino, true};
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.known && b.known && a.device == b.device && a.inode == b.inode;
-}
-
-// The files whose parse runs are open around the current one, outermost first: every file
-// that includes, directly or through others, the file being parsed.
-std::vector<FileIdentity> s_includers;
+// The files whose parse runs are open around the current one: every file that includes,
+// directly or through others, the file being parsed, counted by identity so that a chain of
+// thousands of INCLUDE files is checked without walking it each time.
+std::map<std::pair<dev_t, ino_t>, int> s_includers;
+size_t s_includeDepth = 0;
 
 // Keeps a file on the list for the time of its nested run, whatever way the run ends.
 class IncluderScope {
 public:
-    explicit IncluderScope(FILE* file) { s_includers.push_back(IdentityOf(file)); }
-    ~IncluderScope() { s_includers.pop_back(); }
+    explicit IncluderScope(FILE* file) : identity_(IdentityOf(file)) {
+        ++s_includeDepth;
+        if (identity_.known) ++s_includers[{identity_.device, identity_.inode}];
+    }
+    ~IncluderScope() {
+        --s_includeDepth;
+        if (!identity_.known) return;
+        auto it = s_includers.find({identity_.device, identity_.inode});
+        if (--it->second == 0) s_includers.erase(it);
+    }
     IncluderScope(const IncluderScope&) = delete;
     IncluderScope& operator=(const IncluderScope&) = delete;
+
+private:
+    FileIdentity identity_;
 };
 
 bool IsBeingParsed(const FileIdentity& identity) {
-    for (const FileIdentity& open : s_includers)
-        if (SameFile(open, identity)) return true;
-    return false;
+    return identity.known && s_includers.count({identity.device, identity.inode}) != 0;
 }
 
 // The whole file; false when a read fails.
@@ -76,6 +83,7 @@ bool ReadAll(FILE* file, std::string& text) {
 StateReset s_reset([] {
     s_readFrom.clear();
     s_includers.clear();
+    s_includeDepth = 0;
 });
 
 }  // namespace
@@ -103,7 +111,7 @@ int IncludeSource(const std::string& name, int line, const std::function<void()>
         g_writer.Warning("Unable to open INCLUDE file %s.", path.c_str());
         return 1;
     }
-    if (s_includers.size() >= kMaxIncludeDepth) {
+    if (s_includeDepth >= kMaxIncludeDepth) {
         std::fclose(file);
         if (g_ctx.nPass != 0)
             g_writer.ErrorFileLine(line, g_ctx.pszSource, "INCLUDE files nested more than %zu deep.",
