@@ -259,5 +259,19 @@ TEST(BuildSafety, ThousandsOfIncludeFilesUnderSmallLimits) {
     }
 }
 
+// A chain deeper than the parse runs may nest ends with an error at the INCLUDE that goes too
+// deep, not with a crash.
+TEST(BuildSafety, IncludeChainPastTheNestingLimitIsAnError) {
+    Work w;
+    const int files = 4001;
+    for (int i = 0; i < files; ++i)
+        w.Write("c" + std::to_string(i) + ".bas",
+                "X = X + 1\n" + (i + 1 < files ? "INCLUDE \"c" + std::to_string(i + 1) + ".bas\"\n" : std::string()));
+    w.Write("chain.bas", "X VAR WORD\nINCLUDE \"c0.bas\"\n");
+    test::ProcessResult r = w.Qlx({"-s", "-p16F628A", "chain.bas"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.out, w.File("c3999.bas") + "\tERROR Line 2: INCLUDE files nested more than 4000 deep.")) << r.out;
+}
+
 }  // namespace
 }  // namespace qlx
