@@ -344,6 +344,7 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
     for (const char* c : {"HSERIN2", "HSEROUT2"}) Refusal(inc, c, c + the + (uart ? "has no second UART in QLX" : noUart));
     for (const char* c : {"READ", "WRITE"}) Refusal(inc, c, c + the + "has no data EEPROM");
     for (const char* c : {"USBINIT", "USBIN", "USBOUT", "USBSERVICE"}) Refusal(inc, c, c + the + "has no USB module");
+    Refusal(inc, "DTMFOUT", "DTMFOUT: the statement RAM of the library is too small on this device (" + d.name + ")");
 
     WriteFile(context.outputDir, d.name + ".BAS", bas.str());
     WriteFile(context.outputDir, d.name + ".INC", inc.str());

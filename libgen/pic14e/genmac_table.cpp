@@ -254,19 +254,19 @@ Isa Pic14e() {
     // A group whose routines are not written for this core yet keeps its names, and each block
     // stops the assembly (a generator that refuses every operand kind; it still takes the place
     // of the reserved block of the same name).
-    // Formatted output and input (QLX14ESER.LIB, QLX14ESIN.LIB) are written for this core; of the
-    // on-chip peripherals group only the handlers (QLX14EHW.LIB).
+    // Every group but the on-chip peripherals is written for this core (QLX14ESER.LIB ...
+    // QLX14EX10.LIB); of that group only the handlers (QLX14EHW.LIB).
     static const std::set<std::string> kPorted = {"ONINT",  "ICALL",    "RESUME",   "IENABLE", "ENABLE", "IDISABLE",
                                                   "DISABLE", "DENABLE", "DDISABLE", "ONDEBUG", "DCALL"};
     isa.addGroups = [](std::vector<MacroFamily>& t) {
         AddSerialOutput(t);
         AddSerialInput(t);
-        const size_t ported = t.size();
         AddTimedCommands(t);
         AddClockedSerial(t);
-        AddHardwareCommands(t);
         AddOneWire(t);
         AddX10(t);
+        const size_t ported = t.size();
+        AddHardwareCommands(t);
         for (size_t i = ported; i < t.size(); ++i) {
             if (kPorted.count(t[i].name)) continue;
             t[i].gen = [](const std::vector<Operand>&, Lines&) { return false; };

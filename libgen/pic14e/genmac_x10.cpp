@@ -1,5 +1,5 @@
 // genmac_x10.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h); the routines they call are in QLX14X10.LIB.
+// genmac_groups.h); the routines they call are in QLX14EX10.LIB.
 #include <string>
 #include <vector>
 
@@ -33,7 +33,7 @@ void AddPin(const std::string& name, const std::string& port, const std::string&
     }));
     t.push_back(Command(name, {"BW"}, [port, mask](const std::vector<Operand>& o, Lines& out) {
         GenPinLookup(o[0], out);
-        out.push_back("\tmovf\tFSR, W");
+        out.push_back("\tmovf\tFSR0L, W");
         out.push_back("\tmovwf\t" + port);
         out.push_back("\tmovf\tQLX_R4, W");
         out.push_back("\tmovwf\t" + mask);

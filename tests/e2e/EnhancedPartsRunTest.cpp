@@ -76,6 +76,20 @@ HSERIN 50, gone, [DEC W, STR A\3]
 END
 )";
 
+// The command groups that work on port bits in software, one program each: the timed pin
+// commands, clocked serial, 1-wire with LCDOUT, X-10. PORTA.0 and PORTA.1 exist on every part.
+const char* const kPinGroupPrograms[] = {
+    "B VAR BYTE\nW VAR WORD\nPULSOUT PORTA.0, 100\nPULSIN PORTA.1, 1, W\nCOUNT PORTA.1, 10, W\n"
+    "RCTIME PORTA.1, 0, W\nFREQOUT PORTA.0, 10, 440\nSOUND PORTA.0, [60, 5]\nPWM PORTA.0, 128, 10\n"
+    "BUTTON PORTA.1, 0, 100, 10, B, 1, gone\nNAP 1\ngone:\nEND\n",
+    "B VAR BYTE\nW VAR WORD\nA VAR BYTE[4]\nSHIFTOUT PORTA.0, PORTA.1, 1, [B, W\\12]\nSHIFTIN PORTA.0, PORTA.1, 0, [B]\n"
+    "I2CWRITE PORTA.0, PORTA.1, $A0, 5, [B, STR A\\2], gone\nI2CREAD PORTA.0, PORTA.1, $A0, 5, [B, STR A\\2], gone\n"
+    "gone:\nEND\n",
+    "B VAR BYTE\nW VAR WORD\nA VAR BYTE[4]\nOWOUT PORTA.0, 1, [B, STR A\\2]\nOWIN PORTA.0, 0, [B, STR A\\2]\n"
+    "LCDOUT $FE, 1, \"x\", DEC W\nEND\n",
+    "B VAR BYTE\nW VAR WORD\nXOUT PORTA.0, PORTA.1, [B\\W]\nEND\n",
+};
+
 bool HasUart(const std::string& part) {
     const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
     return inc.find("QLX_HAS_UART\tEQU\t1") != std::string::npos;
@@ -106,6 +120,14 @@ TEST_P(EveryEnhancedPart, CompilesAndAssemblesTheCoreProgram) {
     } else {
         EXPECT_NE(eeprom.exitCode, 0);
         EXPECT_NE(eeprom.err.find("WRITE: the " + part + " has no data EEPROM"), std::string::npos) << eeprom.err;
+    }
+
+    // A group the part has too little program memory for stops with the library's message.
+    for (const char* program : kPinGroupPrograms) {
+        const Build group = Compile(dir, "group", program, part);
+        if (group.exitCode != 0) {
+            EXPECT_NE(group.err.find("Program memory exceeded"), std::string::npos) << program << group.out << group.err;
+        }
     }
 
     const Build serial = Compile(dir, "serial", kSerialProgram, part);
@@ -241,6 +263,31 @@ INSTANTIATE_TEST_SUITE_P(Gpsim, SimulatedEnhancedPart,
                          ::testing::Values("12F1822", "12F1840", "16F1503", "16F1705", "16F1709", "16F1788", "16F1823",
                                            "16F1825", "16LF1825"),
                          [](const auto& info) { return info.param; });
+
+// Timing on this core: PAUSE 10 is 10 ms within 1 % (plus the call), 10000 cycles at 4 MHz and
+// four times as many at 16 MHz (the internal oscillator's IRCF bits); a PULSOUT unit is 40/OSC
+// microseconds, 10 cycles at any clock, so 100 units are 1000 cycles plus the set-up.
+TEST(EnhancedParts, PauseAndPulsoutScaleToTheClock) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const int osc : {4, 16}) {
+        SCOPED_TRACE(std::to_string(osc) + " MHz");
+        test::TempDir dir;
+        const Build b = Compile(dir, "timing",
+                                "DEFINE OSC " + std::to_string(osc) +
+                                    "\nLOW PORTA.0\nstart:\nPAUSE 10\nmid:\nPULSOUT PORTA.0, 100\ndone:\nEND\n",
+                                "16F1825");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const std::string output = Simulate(b, "break e _start\nbreak e _mid\nbreak e _done\nrun\nrun\nrun\n");
+        const std::vector<uint64_t> cycles = BreakCycles(output);
+        ASSERT_EQ(cycles.size(), 3u) << output;
+        const double pause = static_cast<double>(cycles[1] - cycles[0]);
+        EXPECT_GE(pause, 10000.0 * osc / 4);
+        EXPECT_LE(pause, 10000.0 * osc / 4 * 1.01 + 40);
+        const uint64_t pulse = cycles[2] - cycles[1];
+        EXPECT_GE(pulse, 1000u);
+        EXPECT_LE(pulse, 1000u + 120);
+    }
+}
 
 }  // namespace
 }  // namespace qlx::e2e
