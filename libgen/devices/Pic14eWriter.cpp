@@ -221,9 +221,12 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
             const Register* lat = d.FindRegister("LAT" + r.name.substr(4));
             if (lat != nullptr && lat->address == r.address + 0x100) latched.push_back(r.address);
         }
-    // PORTE of the 28-pin parts holds only the input RE3 and has no latch.
+    // PORTE of the 28-pin parts holds only the input RE3 and has no latch. The mask covers the
+    // ports within 31 addresses of the first; the 64-pin parts' PORTF and PORTG sit in bank 5,
+    // and their latches are not 0x100 above them, so they are written directly.
     int latches = 0;
-    for (int address : latched) latches |= 1 << (address - portFirst);
+    for (int address : latched)
+        if (address - portFirst < 31) latches |= 1 << (address - portFirst);
     inc << "\n; Pin numbers 0..7 are " << port0 << ".0..7";
     if (!port1.empty()) inc << " and 8..15 are " << port1 << ".0..7";
     else inc << "; 8..15 name no pin";

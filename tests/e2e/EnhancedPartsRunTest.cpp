@@ -289,5 +289,26 @@ TEST(EnhancedParts, PauseAndPulsoutScaleToTheClock) {
     }
 }
 
+// The 64-pin parts keep PORTF and PORTG in bank 5: their direction registers lie one bank above
+// (TRISF 0x30C), not at the port's address with bit 7 set, which is the port itself. HIGH must
+// select bank 6 for the direction bit and bank 5 for the port.
+TEST(EnhancedParts, PortsInAnOddBankReachTheirDirectionRegister) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build build = Compile(dir, "portf", "HIGH PORTF.1\nEND\n", "16F1947");
+    ASSERT_EQ(build.exitCode, 0) << build.out << build.err;
+    const std::string lst = test::ReadFile(build.File(".lst"));
+    // Listing lines "ADDR   CODE ...": movlb 6 (0026), bcf 0x0C,1 (108C), movlb 5 (0025),
+    // bsf 0x0C,1 (148C), in this order.
+    const size_t direction = lst.find("0026               M         movlb   (((PORTF) + 0x80)");
+    ASSERT_NE(direction, std::string::npos) << lst;
+    const size_t clear = lst.find("108C               M         bcf     (PORTF) + 0x80, 001h", direction);
+    const size_t bank = lst.find("0025               M         movlb", clear);
+    const size_t set = lst.find("148C               M         bsf     QLXOUTREG, 001h", bank);
+    EXPECT_NE(clear, std::string::npos);
+    EXPECT_NE(bank, std::string::npos);
+    EXPECT_NE(set, std::string::npos);
+}
+
 }  // namespace
 }  // namespace qlx::e2e
