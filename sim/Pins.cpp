@@ -1,0 +1,111 @@
+// Pin names and the level changes gpsim reports.
+#include "sim/Pins.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <sstream>
+
+#include "sim/Symbols.h"
+#include "sim/Text.h"
+
+namespace qlx::sim {
+
+std::string Pin::GpsimName() const { return port == "gpio" ? "gpio" + std::to_string(bit) : "port" + port + std::to_string(bit); }
+
+std::string Pin::Text() const { return port == "gpio" ? "GP" + std::to_string(bit) : "R" + Upper(port) + std::to_string(bit); }
+
+std::optional<Pin> ParsePin(const std::string& text) {
+    static const std::regex shortForm(R"(^R([A-K])([0-9]|1[0-5])$)", std::regex::icase);
+    static const std::regex portForm(R"(^PORT([A-K])\.?([0-9]|1[0-5])$)", std::regex::icase);
+    static const std::regex gpioForm(R"(^(?:GP|GPIO\.?)([0-7])$)", std::regex::icase);
+    const std::string t = Trim(text);
+    std::smatch m;
+    if (std::regex_match(t, m, shortForm) || std::regex_match(t, m, portForm))
+        return Pin{Lower(m[1]), std::stoi(m[2])};
+    if (std::regex_match(t, m, gpioForm)) return Pin{"gpio", std::stoi(m[1])};
+    return std::nullopt;
+}
+
+std::optional<Pin> PinOfRegister(const std::map<std::string, std::string>& symbols, int address, int bit) {
+    static const std::regex portName(R"(^(?:PORT|LAT)([A-K])$)");
+    for (const auto& [name, value] : symbols) {
+        std::smatch m;
+        const bool port = std::regex_match(name, m, portName);
+        if (!port && name != "GPIO") continue;
+        const auto at = FindLocation(symbols, name);
+        if (!at || at->address != address) continue;
+        return port ? Pin{Lower(m[1]), bit} : Pin{"gpio", bit};
+    }
+    return std::nullopt;
+}
+
+std::optional<Pin> ResolvePin(const std::map<std::string, std::string>& symbols, const std::string& text) {
+    if (auto pin = ParsePin(text)) return pin;
+    const std::string upper = Upper(Trim(text));
+    for (const std::string& name : {"_" + upper, upper}) {
+        for (const auto& [symbol, value] : symbols) {
+            if (Upper(symbol) != name) continue;
+            const auto at = FindLocation(symbols, symbol);
+            if (at && at->bit >= 0) return PinOfRegister(symbols, at->address, at->bit);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Edge> RecordedEdges(const std::string& recorderText, int* level) {
+    std::vector<Edge> edges;
+    std::istringstream in(recorderText);
+    uint64_t cycle = 0;
+    double value = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        if (!(fields >> cycle >> value)) continue;
+        // Digital lines hold 0 or 1, voltage lines 0 V to 5 V: half a volt and more reads high
+        // for both.
+        const int now = value >= 0.5 ? 1 : 0;
+        if (now == *level) continue;
+        edges.push_back({cycle, now});
+        *level = now;
+    }
+    return edges;
+}
+
+std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
+    std::vector<LoggedWrite> writes;
+    std::istringstream in(log);
+    static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+)\s)");
+    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f]+) to (\w+)\()");
+    std::string line;
+    std::smatch m;
+    uint64_t cycle = 0;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, cycleLine)) cycle = std::stoull(m[1], nullptr, 16);
+        if (!std::regex_search(line, m, writeLine)) continue;
+        LoggedWrite w{cycle, m[2], static_cast<unsigned>(std::stoul(m[1], nullptr, 16))};
+        if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) continue;
+        writes.push_back(std::move(w));
+    }
+    return writes;
+}
+
+std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit) {
+    std::vector<Edge> edges;
+    int level = -1;
+    for (const LoggedWrite& w : writes) {
+        if (w.reg != reg) continue;
+        const int now = static_cast<int>(w.value >> bit) & 1;
+        if (now != level) edges.push_back({w.cycle, now});
+        level = now;
+    }
+    return edges;
+}
+
+int LevelAt(const std::vector<Edge>& edges, uint64_t cycle, int initial) {
+    const auto after = std::upper_bound(edges.begin(), edges.end(), cycle,
+                                        [](uint64_t c, const Edge& e) { return c < e.cycle; });
+    return after == edges.begin() ? initial : std::prev(after)->level;
+}
+
+}  // namespace qlx::sim

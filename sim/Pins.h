@@ -1,0 +1,61 @@
+// Pins and their level changes: pin names as users write them (RB0, PORTB.0, GP2, a BASIC bit
+// alias), gpsim's names, the edges gpsim's FileRecorder writes, and edges of one bit from a
+// log of register writes. Every decoder (serial, LCD, traces, VCD) reads these edges.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlx::sim {
+
+struct Pin {
+    std::string port;  // "a".."k" for PORTA.., "gpio" for the GPIO port of 8-pin parts
+    int bit = 0;
+    std::string GpsimName() const;  // "portb0", "gpio2"
+    std::string Text() const;       // "RB0", "GP2"
+    bool operator<(const Pin& o) const { return port != o.port ? port < o.port : bit < o.bit; }
+    bool operator==(const Pin& o) const { return port == o.port && bit == o.bit; }
+};
+
+// RB0, rb0, PORTB.0, portb0, GP2, GPIO.2; nullopt for anything else.
+std::optional<Pin> ParsePin(const std::string& text);
+
+// The pin of a port register address (PORTx, LATx or GPIO, found by value in the listing's
+// symbols) and a bit.
+std::optional<Pin> PinOfRegister(const std::map<std::string, std::string>& symbols, int address, int bit);
+
+// A pin named as ParsePin reads it, or by a BASIC bit alias of the program ("LED" for
+// LED VAR PORTB.0).
+std::optional<Pin> ResolvePin(const std::map<std::string, std::string>& symbols, const std::string& text);
+
+// One level change: the instruction cycle it happened at and the new level.
+struct Edge {
+    uint64_t cycle = 0;
+    int level = 0;
+};
+
+// The level changes of a FileRecorder file ("cycle value" lines, the digital value and the
+// voltage both written), starting from `level` (-1: unknown); updates `level`.
+std::vector<Edge> RecordedEdges(const std::string& recorderText, int* level);
+
+// One register write of a gpsim write log ("log w portb", "log on FILE", run, "log off").
+struct LoggedWrite {
+    uint64_t cycle = 0;
+    std::string reg;  // as gpsim names it: "portb", "trisb"
+    unsigned value = 0;
+};
+// The writes of a log in their order. Each entry's first line starts with the cycle in hex and
+// its "Wrote: 0xVV to reg(" line gives the value; the entry a break repeats at the end of a run
+// (the same cycle and register once more) is kept once.
+std::vector<LoggedWrite> LoggedWrites(const std::string& log);
+
+// The changes of bit `bit` of register `reg` ("portb", "trisb") in a write log.
+std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit);
+
+// The level of a pin at a cycle from its edges (`initial` before the first).
+int LevelAt(const std::vector<Edge>& edges, uint64_t cycle, int initial);
+
+}  // namespace qlx::sim
