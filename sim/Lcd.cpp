@@ -50,6 +50,24 @@ void LcdDecoder::Feed(const Pin& pin, const Edge& edge) {
     if (pin == wiring_.e && before == 1 && edge.level == 0) Latch(edge.cycle);
 }
 
+void LcdDecoder::FeedLoggedWrites(const std::vector<LoggedWrite>& writes) {
+    const std::vector<Pin> pins = wiring_.Pins();
+    for (const LoggedWrite& w : writes) {
+        const std::string port = w.reg == "gpio" ? "gpio" : w.reg.rfind("port", 0) == 0 ? w.reg.substr(4) : "";
+        if (port.empty()) continue;
+        std::optional<Edge> e;
+        for (const Pin& p : pins) {
+            if (p.port != port) continue;
+            const int level = static_cast<int>(w.value >> p.bit) & 1;
+            const auto known = levels_.find(p);
+            if (known != levels_.end() && known->second == level) continue;
+            if (p == wiring_.e) e = Edge{w.cycle, level};
+            else Feed(p, {w.cycle, level});
+        }
+        if (e) Feed(wiring_.e, *e);
+    }
+}
+
 void LcdDecoder::Latch(uint64_t cycle) {
     auto level = [&](const Pin& p) {
         const auto it = levels_.find(p);
@@ -137,6 +155,11 @@ std::vector<std::string> LcdDecoder::Lines() const {
     std::vector<std::string> lines;
     for (int row = 0; row < rows_; ++row) {
         std::string line;
+        // In one-line mode (function set N = 0) the display shows its first line only.
+        if (!twoLines_ && row > 0) {
+            lines.push_back(line);
+            continue;
+        }
         for (int c = 0; c < columns_; ++c) {
             const int at = LineStart(row) + c;
             line += at < static_cast<int>(ddram_.size()) ? ddram_[at] : ' ';

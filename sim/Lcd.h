@@ -33,6 +33,10 @@ public:
     // same cycle (a port write that changes data and E together has the data on the bus).
     void Feed(const Pin& pin, const Edge& edge);
 
+    // The writes of a gpsim register write log ("portb", "gpio") as pin edges: the pins of
+    // each written port that change, E last.
+    void FeedLoggedWrites(const std::vector<LoggedWrite>& writes);
+
     // A byte the controller took (in 4-bit mode after its second half).
     struct Byte {
         uint64_t cycle = 0;

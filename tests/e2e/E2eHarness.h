@@ -1,5 +1,6 @@
 // E2eHarness.h: end-to-end runs of the real console program: a BASIC program compiled by qlx,
-// assembled by gpasm through zk and run in gpsim, with RAM and EEPROM read back by name.
+// assembled by gpasm through zk and run in gpsim, with RAM and EEPROM read back by name. The
+// gpsim runs and the decoding of what they print are sim/'s, shared with qlx-sim.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/Pins.h"
+#include "sim/Symbols.h"
 #include "support/TempFile.h"
 
 namespace qlx::e2e {
@@ -16,10 +19,7 @@ namespace qlx::e2e {
 bool ToolsAvailable();
 
 // A RAM location named by the assembler: a register address, and for a bit its bit number.
-struct Location {
-    int address = 0;
-    int bit = -1;  // -1: a whole register
-};
+using Location = sim::Location;
 
 // One program compiled by qlx in its own directory.
 struct Build {
@@ -56,11 +56,7 @@ std::string SimProcessor(const std::string& device);
 std::string Simulate(const Build& build, const std::string& script);
 
 // One register write of a gpsim write log ("log w portb", "log on FILE", run, "log off").
-struct LoggedWrite {
-    uint64_t cycle = 0;
-    std::string reg;  // as gpsim names it: "portb", "trisb"
-    unsigned value = 0;
-};
+using LoggedWrite = sim::LoggedWrite;
 // The writes of a log in their order. Each entry's first line starts with the cycle in hex and
 // its "Wrote: 0xVV to reg(" line gives the value; the entry a break repeats at the end of a run
 // (the same cycle and register once more) is kept once.

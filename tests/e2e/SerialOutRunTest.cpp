@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "sim/Lcd.h"
+#include "sim/Serial.h"
 
 namespace qlx::e2e {
 namespace {
@@ -42,52 +44,16 @@ std::string Received(const Build& b, const std::string& pin, int baud, int oscMH
     return text;
 }
 
-// One write of a port register that changed the watched bit: its cycle and the bit's new value.
-struct Edge {
-    uint64_t cycle;
-    int level;
-};
+using sim::Edge;
 
 // The changes of bit `bit` of register `reg` ("portb", "trisb") from a gpsim write log.
 std::vector<Edge> Edges(const std::string& log, const std::string& reg, int bit) {
-    std::vector<Edge> edges;
-    int level = -1;
-    for (const LoggedWrite& w : LoggedWrites(log)) {
-        if (w.reg != reg) continue;
-        const int now = static_cast<int>(w.value >> bit) & 1;
-        if (now != level) edges.push_back({w.cycle, now});
-        level = now;
-    }
-    return edges;
+    return sim::BitEdges(LoggedWrites(log), reg, bit);
 }
 
-// The frames of an asynchronous line from its edges: each character's 8 bits (low bit first)
-// sampled in the middle of every bit time, the line taken as idle at level `idle`.
+// The frames of an asynchronous line from its edges, the line taken as idle at level `idle`.
 std::vector<int> Decode(const std::vector<Edge>& edges, double bitCycles, int idle) {
-    auto levelAt = [&](double cycle) {
-        int level = idle;
-        for (const Edge& e : edges) {
-            if (static_cast<double>(e.cycle) > cycle) break;
-            level = e.level;
-        }
-        return level;
-    };
-    std::vector<int> bytes;
-    size_t i = 0;
-    while (i < edges.size()) {
-        if (edges[i].level == idle) {
-            ++i;
-            continue;
-        }
-        const double start = static_cast<double>(edges[i].cycle);
-        int value = 0;
-        for (int b = 0; b < 8; ++b)
-            if (levelAt(start + (1.5 + b) * bitCycles) != idle) value |= 1 << b;
-        bytes.push_back(value ^ 0xFF);
-        const double next = start + 9.5 * bitCycles;
-        while (i < edges.size() && static_cast<double>(edges[i].cycle) < next) ++i;
-    }
-    return bytes;
+    return sim::DecodeSerial(edges, bitCycles, idle);
 }
 
 // Runs to _done logging the writes of `regs` and returns the log.
@@ -320,29 +286,6 @@ TEST(SerialOutRun, Serout2FlowPinAndTimeout) {
     }
 }
 
-// What an HD44780 reads: the data pins and RS at each falling edge of E, from a gpsim log of
-// the port writes.
-struct LcdWrite {
-    uint64_t cycle;
-    int rs;
-    int data;
-};
-
-std::vector<LcdWrite> LcdWrites(const std::string& log, int dataReg, int dataShift, int dataMask, int rsReg,
-                                int rsBit, int eReg, int eBit) {
-    std::vector<LcdWrite> writes;
-    int latch[2] = {0, 0};  // PORTA, PORTB
-    for (const LoggedWrite& w : LoggedWrites(log)) {
-        if (w.reg != "porta" && w.reg != "portb") continue;
-        const int reg = w.reg == "porta" ? 0 : 1;
-        const int value = static_cast<int>(w.value);
-        const bool eFalls = reg == eReg && ((latch[reg] >> eBit) & 1) && !((value >> eBit) & 1);
-        latch[reg] = value;
-        if (eFalls) writes.push_back({w.cycle, (latch[rsReg] >> rsBit) & 1, (latch[dataReg] >> dataShift) & dataMask});
-    }
-    return writes;
-}
-
 // LCDOUT: the display is set up on first use (the interface width, function set, display on,
 // entry mode, clear), then every character is a data write and the one after $FE a command;
 // clear waits LCD_COMMANDUS, other characters LCD_DATAUS.
@@ -375,33 +318,36 @@ TEST(SerialOutRun, LcdoutWritesTheDisplay) {
                                     "LCDOUT $FE, $C0, \"x\"\n"
                                     "done:\nEND\n");
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        const std::vector<LcdWrite> raw = LcdWrites(WriteLog(b, {"porta", "portb"}), w.dataReg, w.dataShift,
-                                                    (1 << w.bits) - 1, w.rsReg, w.rsBit, w.eReg, w.eBit);
+        // PORTA is 0, PORTB 1 in the wiring table.
+        auto pin = [](int reg, int bit) { return sim::Pin{reg ? "b" : "a", bit}; };
+        sim::LcdWiring wiring;
+        for (int i = 0; i < w.bits; ++i) wiring.data.push_back(pin(w.dataReg, w.dataShift + i));
+        wiring.rs = pin(w.rsReg, w.rsBit);
+        wiring.e = pin(w.eReg, w.eBit);
+        sim::LcdDecoder lcd(wiring);
+        lcd.FeedLoggedWrites(LoggedWrites(WriteLog(b, {"porta", "portb"})));
+        const std::vector<sim::LcdDecoder::Byte>& raw = lcd.Writes();
         // Power-up: three times "8-bit interface", then (4 bits) the switch to 4 bits.
         const size_t wake = w.bits == 4 ? 4 : 3;
         ASSERT_GT(raw.size(), wake) << "no enable pulses";
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(raw[i].data, w.bits == 4 ? 0x3 : 0x30) << i;
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(raw[i].value, w.bits == 4 ? 0x3 : 0x30) << i;
         EXPECT_GE(raw[0].cycle, 15000u) << "15 ms after power-up at 4 MHz";
-        std::vector<LcdWrite> bytes;
-        for (size_t i = wake; i < raw.size(); i += w.bits == 4 ? 2 : 1) {
-            if (w.bits == 8) {
-                bytes.push_back(raw[i]);
-                continue;
-            }
-            ASSERT_LT(i + 1, raw.size());
-            EXPECT_EQ(raw[i].rs, raw[i + 1].rs);
-            bytes.push_back({raw[i + 1].cycle, raw[i].rs, raw[i].data << 4 | raw[i + 1].data});
-        }
+        // Both halves of a byte carry the same RS.
+        for (size_t i = wake; w.bits == 4 && i + 1 < raw.size(); i += 2) EXPECT_EQ(raw[i].rs, raw[i + 1].rs) << i;
+        ASSERT_GE(lcd.Bytes().size(), wake);
+        const std::vector<sim::LcdDecoder::Byte> bytes(lcd.Bytes().begin() + static_cast<long>(wake), lcd.Bytes().end());
         const std::vector<std::pair<int, int>> expected = {
             {0, w.function}, {0, 0x0C}, {0, 0x06}, {0, 0x01},                      // set-up
             {0, 0x01}, {1, 'H'}, {1, 'i'}, {1, '4'}, {1, '2'}, {0, 0xC0}, {1, 'x'}};  // the program
         ASSERT_EQ(bytes.size(), expected.size());
+        // One line (function set $20) shows the first line only.
+        EXPECT_EQ(lcd.Lines(), (std::vector<std::string>{"Hi42", w.function & 0x08 ? "x" : ""}));
         for (size_t i = 0; i < bytes.size(); ++i) {
             EXPECT_EQ(bytes[i].rs, expected[i].first) << i;
-            EXPECT_EQ(bytes[i].data, expected[i].second) << i;
+            EXPECT_EQ(bytes[i].value, expected[i].second) << i;
             if (i + 1 < bytes.size()) {
                 const uint64_t gap = bytes[i + 1].cycle - bytes[i].cycle;
-                EXPECT_GE(gap, static_cast<uint64_t>(bytes[i].data == 0x01 && bytes[i].rs == 0 ? w.commandUs : w.dataUs))
+                EXPECT_GE(gap, static_cast<uint64_t>(bytes[i].value == 0x01 && bytes[i].rs == 0 ? w.commandUs : w.dataUs))
                     << "wait after byte " << i;
             }
         }
