@@ -44,7 +44,9 @@ std::pair<std::string, long> FamilyAndNumber(const std::string& name) {
     size_t i = 0;
     while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
     while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) ++i;
-    const std::string family = name.substr(0, i);
+    // The low-voltage twins (16LF1823) are the same class as their parts.
+    std::string family = name.substr(0, i);
+    if (const size_t l = family.find("lf"); l != std::string::npos) family.erase(l, 1);
     long number = 0;
     while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) number = number * 10 + (name[i++] - '0');
     return {family, number};
