@@ -91,6 +91,22 @@ std::string FormatValue(int64_t value, char kind) {
     return text;
 }
 
+// A text as a terminal shows it: CR LF, a lone CR and LF are all line ends, and the line ends
+// at the end of the text do not count.
+std::string LineText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
 // Where two texts part, shown on one line each with the control characters escaped.
 std::string TextDiff(const std::string& what, const std::string& expected, const std::string& got) {
     size_t at = 0;
@@ -168,7 +184,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
 
     // What drives pins: stimuli from --pin and --send-serial, the usart module for --send-uart.
     std::map<Pin, std::vector<std::string>> attached;  // pin -> what its node connects
-    std::string setup;
+    std::string setup, stimulusScript;
     std::vector<Action> actions;
     int stimuli = 0;
     auto stimulus = [&](const Pin& pin, int initial, const std::vector<Edge>& edges) {
@@ -177,8 +193,8 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
         for (const Edge& e : edges)
             points += (points.empty() ? "" : ", ") + std::to_string(e.cycle) + ", " + std::to_string(e.level);
         if (points.empty()) points = "1, " + std::to_string(initial);  // gpsim wants one point at least
-        setup += "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) + "\nstart_cycle 0\n{ " +
-                 points + " }\nname " + name + "\nend\n";
+        stimulusScript += "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(initial) + "\nstart_cycle 0\n{ " +
+                    points + " }\nname " + name + "\nend\n";
         attached[pin].push_back(name);
     };
     std::set<Pin> driven;
@@ -299,6 +315,11 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
     for (size_t i = 0; i < watched.size(); ++i)
         setup += "qr" + std::to_string(i) + ".digital = true\nqr" + std::to_string(i) + ".file = \"" + recorderFile(i, 0) + "\"\n";
     if (untilAddress) setup += "break e " + std::to_string(*untilAddress) + "\n";
+    if (!stimulusScript.empty()) {
+        // A stimulus block spans lines, which gpsim reads only from a script file.
+        std::ofstream(fs::path(workDir) / "stimuli.stc") << stimulusScript;
+        setup = "load stimuli.stc\n" + setup;
+    }
     const std::string setupOut = session->Command(setup);
     if (setupOut.find("***ERROR") != std::string::npos || !session->Alive())
         return fail("gpsim refused the set-up:\n" + setupOut);
@@ -512,7 +533,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
         if (*value != (e.value & mask) || e.value < 0 || e.value > mask)
             r.failures.push_back(v->name + ": expected " + std::to_string(e.value) + ", got " + FormatValue(*value, v->kind));
     }
-    if (options.expectSerial && *options.expectSerial != r.serialText)
+    if (options.expectSerial && LineText(*options.expectSerial) != LineText(r.serialText))
         r.failures.push_back(TextDiff("serial text", *options.expectSerial, r.serialText));
     if (options.expectLcd) {
         std::vector<std::string> screen = r.lcdLines;
@@ -524,7 +545,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
         if (!lcd) r.failures.push_back("--expect-lcd needs --lcd");
         else if (expected != got) r.failures.push_back(TextDiff("LCD screen", expected, got));
     }
-    if (r.untilMissed && options.HasExpectations()) r.failures.push_back(r.stopReason);
+    if (r.untilMissed) r.failures.push_back(r.stopReason);
     r.ok = true;
     return r;
 }

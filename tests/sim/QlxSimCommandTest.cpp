@@ -1,0 +1,203 @@
+// The qlx-sim program on the examples and small programs: the serial example's greeting, the
+// blink example's pin trace and timing, an LCD screen, variables by name across banks, input
+// over the UART, a software serial line and pin stimuli, failing expectations (exit status 1
+// with the diff), a .test file with passing and failing cases, a compile error and an unknown
+// part (exit status 2).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "driver/ProcessRun.h"
+#include "e2e/E2eHarness.h"
+#include "support/TempFile.h"
+
+namespace qlx::test {
+namespace {
+
+ProcessResult Sim(const TempDir& dir, const std::vector<std::string>& args) { return RunIn(dir.path(), QLX_SIM, args); }
+
+std::string Example(const std::string& name) { return std::string(QLX_SOURCE_DIR) + "/examples/" + name; }
+
+#define REQUIRE_TOOLS() \
+    if (!e2e::ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed"
+
+TEST(QlxSim, TheSerialExampleGreetsOverTheUart) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    const ProcessResult r = Sim(dir, {Example("hello_serial.bas"), "--uart", "--ms", "100", "--show", "N"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Hello, world 1\r\nHello, world 2\r\nHello, world 3\r\nN = 4 ($04)\n") << r.err;
+    EXPECT_NE(r.err.find("stopped after 100 ms"), std::string::npos) << r.err;
+}
+
+TEST(QlxSim, TheBlinkExampleTogglesEveryHalfSecond) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    const std::string vcd = dir.File("blink.vcd");
+    const ProcessResult r = Sim(dir, {Example("blink.bas"), "--trace", "LED", "--vcd", vcd, "--ms", "2100"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    // "      TIME us  RB0 LEVEL": the pin becomes an output low, goes high, then changes every
+    // 500 ms (PAUSE 500 at 4 MHz, within 1 %).
+    static const std::regex line(R"(^\s*([0-9.]+) us  RB0 ([01])$)");
+    std::vector<std::pair<double, int>> changes;
+    std::istringstream in(r.out);
+    std::string text;
+    std::smatch m;
+    while (std::getline(in, text)) {
+        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+        changes.emplace_back(std::stod(m[1]), std::stoi(m[2]));
+    }
+    ASSERT_EQ(changes.size(), 6u) << r.out;
+    for (size_t i = 1; i < changes.size(); ++i) EXPECT_NE(changes[i].second, changes[i - 1].second) << i;
+    for (size_t i = 2; i < changes.size(); ++i)
+        EXPECT_NEAR(changes[i].first - changes[i - 1].first, 500000, 5000) << r.out;
+    const std::string wave = ReadFile(vcd);
+    EXPECT_NE(wave.find("$var wire 1 ! RB0 $end"), std::string::npos) << wave;
+    EXPECT_EQ(std::count(wave.begin(), wave.end(), '#'), 7) << wave;  // six changes and the end
+}
+
+TEST(QlxSim, TheLcdShowsItsLinesAndTheFinalScreen) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    dir.Write("lcd.bas",
+              "DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
+              "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\n"
+              "w VAR WORD\nw = 42\n"
+              "LCDOUT $FE, 1, \"Hi \", DEC w\nLCDOUT $FE, $C0, \"second\"\n"
+              "done:\nGOTO done\n");
+    const ProcessResult r = Sim(dir, {"lcd.bas", "--lcd", "--until", "done", "--expect-lcd", "Hi 42\\nsecond"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("LCD 1: Hi 42\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("+----------------+\n|Hi 42           |\n|second          |\n+----------------+\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("reached label done"), std::string::npos) << r.err;
+}
+
+TEST(QlxSim, VariablesByNameInEveryBank) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    dir.Write("banks.bas",
+              "a VAR BYTE\nw VAR WORD BANK1\nk VAR WORD[3] BANK2\nt VAR BYTE[4] BANK3\nf VAR BIT\ng VAR BIT\n"
+              "lo VAR w.BYTE1\n"
+              "a = 7 : w = 1234 : k[2] = 777 : t[3] = 9 : g = 1\n"
+              "done:\nGOTO done\n");
+    const ProcessResult r = Sim(dir, {"-p16F877A", "banks.bas", "--until", "done", "--show", "a,w,K[2],t,f,g,lo",
+                                      "--expect", "w=1234", "--expect", "t[3]=9"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out,
+              "a = 7 ($07)\nw = 1234 ($04D2)\nK[2] = 777 ($0309)\nt = [0, 0, 0, 9]\nf = 0\ng = 1\nlo = 4 ($04)\n")
+        << r.err;
+}
+
+TEST(QlxSim, InputOverTheUartASoftwareLineAndPins) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    dir.Write("input.bas",
+              "DEFINE HSER_BAUD 9600\nn VAR WORD\nm VAR WORD\nbeforePress VAR BYTE\n"
+              "HSERIN [DEC n]\n"
+              "SERIN2 PORTB.5, 84, [DEC m]\n"  // 9600 baud, true mode
+              "beforePress = PORTB.0\n"
+              "WHILE PORTB.0 = 0 : WEND\n"
+              "done:\nGOTO done\n");
+    const ProcessResult r = Sim(dir, {"input.bas", "--send-uart", "1234\\r", "--send-serial", "RB5:9600:T:@10ms:567\\r",
+                                      "--pin", "RB0=1@30ms", "--until", "done", "--expect", "n=1234", "--expect",
+                                      "m=567", "--expect", "beforePress=0"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    // The loop waits for the pin: the label is reached just after 30 ms.
+    static const std::regex at(R"(reached label done at ([0-9.]+) ms)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, at)) << r.err;
+    EXPECT_NEAR(std::stod(m[1]), 30.0, 0.1);
+}
+
+TEST(QlxSim, FailingExpectationsExitWithOneAndShowTheDifference) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    const ProcessResult r = Sim(dir, {Example("hello_serial.bas"), "--uart", "--until", "done", "--expect", "N=5",
+                                      "--expect-serial", "Hello, world 1\\r\\nHello, world 9\\r\\n"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("N: expected 5, got 4 ($04)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("    serial text differs at character 30 (48 received, 32 expected):\n"
+                         "      expected: \"Hello, world 1\\r\\nHello, world 9\\r\\n\"\n"
+                         "      received: \"Hello, world 1\\r\\nHello, world 2\\r\\nHello, world 3\\r\\n\"\n"
+                         "                                                ^\n"),
+              std::string::npos)
+        << r.err;
+    // Line ends compare as a terminal shows them: LF for CR LF, none needed at the end.
+    const ProcessResult lines = Sim(dir, {Example("hello_serial.bas"), "--uart", "--until", "done", "--expect-serial",
+                                          "Hello, world 1\nHello, world 2\nHello, world 3"});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    // A label the run never reaches is a failure too.
+    const ProcessResult missed = Sim(dir, {Example("blink.bas"), "--until", "nowhere"});
+    EXPECT_EQ(missed.exitCode, 2) << missed.err;
+    EXPECT_NE(missed.err.find("--until: no label nowhere in the program"), std::string::npos) << missed.err;
+    const ProcessResult late = Sim(dir, {Example("hello_serial.bas"), "--until", "done", "--ms", "5"});
+    EXPECT_EQ(late.exitCode, 1) << late.err;
+    EXPECT_NE(late.err.find("label done not reached: stopped after 5 ms"), std::string::npos) << late.err;
+}
+
+TEST(QlxSim, ATestFileReportsEachCase) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    dir.Write("count.bas", "n VAR BYTE\nFOR n = 1 TO 5\nNEXT n\ndone:\nGOTO done\n");
+    dir.Write("broken.bas", "n VAR BYTE\nn = = 1\n");
+    dir.Write("count.test",
+              "# the loop's counter\nprogram = count.bas\nuntil = done\n\n"
+              "[counts to six]\nexpect = n=6\n\n"
+              "[on the 16F877A too]\npart = 16F877A\nexpect = n=6\n\n"
+              "[a wrong count]\nexpect = n=5\n\n"
+              "[does not compile]\nprogram = broken.bas\n");
+    const ProcessResult r = Sim(dir, {"--test", "count.test"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("PASS counts to six\nPASS on the 16F877A too\nFAIL a wrong count\n    n: expected 5, got 6 ($06)\n"
+                         "FAIL does not compile\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("the program does not compile"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.size() > 19 && r.out.substr(r.out.size() - 19) == "2 passed, 2 failed\n") << r.out;
+    dir.Write("good.test", "program = count.bas\n[one]\nuntil = done\nexpect = n=6\n");
+    const ProcessResult good = Sim(dir, {"--test", "good.test"});
+    EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
+    EXPECT_EQ(good.out, "PASS one\n1 passed, 0 failed\n");
+    dir.Write("bad.test", "[one]\nnonsense\n");
+    const ProcessResult bad = Sim(dir, {"--test", "bad.test"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("bad.test:2: expected \"key = value\""), std::string::npos) << bad.err;
+}
+
+TEST(QlxSim, TheExampleTestFilePasses) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    const ProcessResult r = Sim(dir, {"--test", Example("hello_serial.test")});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" passed, 0 failed\n"), std::string::npos) << r.out;
+}
+
+TEST(QlxSim, ACompileErrorExitsWithTwo) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    dir.Write("bad.bas", "x VAR BYTE\nx = = 3\n");
+    const ProcessResult r = Sim(dir, {"bad.bas", "--ms", "1"});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("ERROR Line 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the program does not compile"), std::string::npos) << r.err;
+    EXPECT_EQ(Sim(dir, {"bad.bas", "--serial", "RB0:fast"}).exitCode, 2);
+    EXPECT_EQ(Sim(dir, {}).exitCode, 2);
+}
+
+TEST(QlxSim, APartGpsimLacksIsRefusedWithTheClosestItHas) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    const ProcessResult r = Sim(dir, {"-p16F1827", Example("blink.bas"), "--ms", "1"});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("gpsim does not simulate the 16F1827; the closest parts it has: 16F1825, 16F1823"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
+}  // namespace qlx::test
