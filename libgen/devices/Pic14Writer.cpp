@@ -272,6 +272,148 @@ void Refusal(Text& t, const std::string& macro, const std::string& message) {
     t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
 }
 
+// ---- Analog-to-digital converter -----------------------------------------------------------
+
+// A bit of a register, found by its name in the header's bit lists.
+struct BitAt {
+    std::string reg;
+    int bit = -1;
+};
+
+std::optional<BitAt> FindBit(const Device& d, const std::vector<std::string>& regs, const std::vector<std::string>& names) {
+    for (const std::string& reg : regs)
+        if (const Register* r = d.FindRegister(reg))
+            for (const std::string& name : names)
+                for (const auto& [bit, number] : r->bits)
+                    if (bit == name) return BitAt{reg, number};
+    return std::nullopt;
+}
+
+// Code that sets or clears STATUS bank bits to go from bank `from` to bank `to`.
+std::string BankSwitch(int from, int to) {
+    std::string out;
+    if ((from & 1) != (to & 1)) out += std::string("\t") + ((to & 1) ? "bsf" : "bcf") + "\tSTATUS, RP0\n";
+    if ((from & 2) != (to & 2)) out += std::string("\t") + ((to & 2) ? "bsf" : "bcf") + "\tSTATUS, RP1\n";
+    return out;
+}
+
+// The converter's layout, read from the header's bit names (the 16F87x, 16F88, 12F675, 16F690
+// and 16F88x lay ADCON0, ADCON1 and ANSEL out differently), and the pins of its channels from
+// the family row. Writes the facts and the two macros the library's ADCIN routine uses; false
+// when the layout is not one the routine can drive (the part then refuses ADCIN).
+bool WriteAdc(Text& inc, const Device& d, const std::string& analogPins) {
+    const Register* con0 = d.FindRegister("ADCON0");
+    std::optional<BitAt> go = FindBit(d, {"ADCON0"}, {"GO_NOT_DONE", "GO_DONE", "GO", "NOT_DONE"});
+    std::optional<BitAt> adon = FindBit(d, {"ADCON0"}, {"ADON"});
+    std::optional<BitAt> chs0 = FindBit(d, {"ADCON0"}, {"CHS0"});
+    if (con0 == nullptr || !go || !adon || !chs0) return false;
+    int chsMask = 0;
+    for (const auto& [bit, number] : con0->bits)
+        if (bit.rfind("CHS", 0) == 0 && bit.size() == 4 && std::isdigit(static_cast<unsigned char>(bit[3]))) chsMask |= 1 << number;
+    const std::string resultHigh = d.Has("ADRESH") ? "ADRESH" : "ADRES";
+    const bool tenBits = d.Has("ADRESL");
+    std::optional<BitAt> adfm = FindBit(d, {"ADCON0", "ADCON1"}, {"ADFM"});
+    if (tenBits && !adfm) return false;
+
+    // The channels whose pin the part has, with their direction and analog-select bits.
+    std::vector<std::string> pins;
+    std::istringstream list(analogPins);
+    for (std::string pin; std::getline(list, pin, ',');) pins.push_back(pin);
+    struct Channel {
+        int number;
+        Pin pin;
+        std::optional<BitAt> select;
+    };
+    std::vector<Channel> channels;
+    for (int i = 0; i < static_cast<int>(pins.size()); ++i) {
+        std::optional<Pin> p = ParsePin(d, pins[i]);
+        if (!p) continue;  // a channel of the family's larger parts
+        channels.push_back({i, *p, FindBit(d, {"ANSEL", "ANSELH"}, {"ANS" + std::to_string(i)})});
+    }
+    if (channels.empty()) return false;
+
+    inc << "; The converter (channel pins: the family row; register layout: the header's bit names).\n";
+    inc.Equ("QLX_ADC_RESH", resultHigh, "the result, or its high byte");
+    inc.Equ("QLX_ADC_10BIT", tenBits ? "1" : "0", "1: ADRESH:ADRESL, justified by ADFM");
+    inc.Equ("QLX_ADC_GO", std::to_string(go->bit), "bit of ADCON0 that starts a conversion");
+    inc.Equ("QLX_ADC_CHS_POS", std::to_string(chs0->bit), "the channel's position in ADCON0");
+    inc.Equ("QLX_ADC_CHS_MASK", Hex(chsMask));
+    inc.Equ("QLX_ADC_CHANNELS", std::to_string(channels.back().number + 1));
+
+    // QLX_ADC_SETUP Clock, Right: QLX_ADC_CON0 = the ADCON0 bits of the clock (ADC_CLOCK, the
+    // ADCS bits 0..7), the justification and ADON; the same bits set in ADCON1 or ANSEL, each
+    // register changed only in those bits. Bank 0 on entry and exit.
+    struct Field {
+        std::string reg;
+        int mask = 0;
+        std::string value;
+    };
+    std::vector<Field> fields;
+    auto add = [&](const BitAt& at, const std::string& value) {
+        for (Field& f : fields)
+            if (f.reg == at.reg) {
+                f.mask |= 1 << at.bit;
+                f.value += " | " + value;
+                return;
+            }
+        fields.push_back(Field{at.reg, 1 << at.bit, value});
+    };
+    for (int k = 0; k < 3; ++k)
+        if (std::optional<BitAt> at = FindBit(d, {"ADCON0", "ADCON1", "ANSEL"}, {"ADCS" + std::to_string(k)}))
+            add(*at, "((((Clock) >> " + std::to_string(k) + ") & 1) << " + std::to_string(at->bit) + ")");
+    if (adfm) add(*adfm, "(((Right) & 1) << " + std::to_string(adfm->bit) + ")");
+    inc << "QLX_ADC_SETUP\tmacro\tClock, Right\n";
+    std::string con0Value = "(1 << " + std::to_string(adon->bit) + ")";
+    int bank = 0;
+    for (const Field& f : fields) {
+        if (f.reg == "ADCON0") {
+            con0Value += " | " + f.value;
+            continue;
+        }
+        int want = d.BankOf(d.FindRegister(f.reg)->address);
+        inc << BankSwitch(bank, want);
+        bank = want;
+        inc << "\tmovf\t" << f.reg << ", W\n\tandlw\t" << Hex(~f.mask & 0xFF) << "\n\tiorlw\t(" << f.value << ") & 0xFF\n\tmovwf\t" << f.reg << "\n";
+    }
+    inc << BankSwitch(bank, 0);
+    inc << "QLX_ADC_CON0 = " << con0Value << "\n\tendm\n";
+
+    // QLX_ADC_PIN: W = the channel; makes the channel's pin an input and, where the part has
+    // analog selects, analog. W, compared with each channel in turn, is xor-ed with the next
+    // number each step, so no RAM is read in another bank. Bank 0 on entry and exit.
+    inc << "QLX_ADC_PIN\tmacro\n";
+    int last = 0;
+    bank = 0;
+    auto chain = [&](auto action) {
+        for (const Channel& c : channels) {
+            std::string what = action(c);
+            if (what.empty()) continue;
+            inc << "\txorlw\t" << Hex(last ^ c.number) << "\n\tbtfsc\tSTATUS, Z\n" << what;
+            last = c.number;
+        }
+    };
+    int trisBank = d.BankOf(d.FindRegister(channels.front().pin.tris)->address);
+    inc << BankSwitch(bank, trisBank);
+    bank = trisBank;
+    chain([&](const Channel& c) -> std::string {
+        if (d.BankOf(d.FindRegister(c.pin.tris)->address) != trisBank) return "";
+        return "\tbsf\t" + c.pin.tris + ", " + std::to_string(c.pin.bit) + "\n";
+    });
+    for (const char* selectReg : {"ANSEL", "ANSELH"}) {
+        const Register* r = d.FindRegister(selectReg);
+        if (r == nullptr) continue;
+        int want = d.BankOf(r->address);
+        inc << BankSwitch(bank, want);
+        bank = want;
+        chain([&](const Channel& c) -> std::string {
+            if (!c.select || c.select->reg != selectReg) return "";
+            return "\tbsf\t" + c.select->reg + ", " + std::to_string(c.select->bit) + "\n";
+        });
+    }
+    inc << BankSwitch(bank, 0) << "\tendm\n";
+    return true;
+}
+
 }  // namespace
 
 WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
@@ -422,7 +564,7 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
     }
     const bool adcRegs = d.Has("ADCON0") && (d.Has("ADRESH") || d.Has("ADRES"));
     const std::string analog = column("analog");
-    const bool adc = adcRegs && !analog.empty() && analog != "none";
+    const bool adc = adcRegs && !analog.empty() && analog != "none" && WriteAdc(inc, d, analog);
     inc.Equ("QLX_HAS_ADC", adc ? "1" : "0");
     if (adc) written.features.push_back("adc");
 

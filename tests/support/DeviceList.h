@@ -1,0 +1,63 @@
+// DeviceList.h: the parts the build wrote processor files for (devices.tsv, written by
+// libgen/devices/gendev), and the facts tests read from a part's generated NAME.INC.
+#pragma once
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qlx::test {
+
+struct ListedDevice {
+    std::string name;    // "16F628A"
+    std::string isa;     // "PIC14"
+    std::string family;  // the row of the family table
+    std::set<std::string> features;  // "uart", "adc", "ccp", "ccp2", "eeprom", "flash", ...
+    bool Has(const std::string& feature) const { return features.count(feature) != 0; }
+};
+
+// Test names and messages show the part's name, not the record's bytes.
+inline void PrintTo(const ListedDevice& d, std::ostream* os) { *os << d.name; }
+
+// Every part of the class `isa` listed in the build's devices.tsv, in its order; empty when
+// the file is missing (the caller's test then fails on the empty list).
+inline std::vector<ListedDevice> ListedDevices(const std::string& isa) {
+    std::vector<ListedDevice> devices;
+    std::ifstream in(std::string(QLX_BUILD_DIR) + "/devices.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        ListedDevice d;
+        std::string features;
+        std::getline(fields, d.name, '\t');
+        std::getline(fields, d.isa, '\t');
+        std::getline(fields, d.family, '\t');
+        std::getline(fields, features, '\t');
+        if (d.isa != isa) continue;
+        std::istringstream list(features);
+        std::string f;
+        while (std::getline(list, f, ',')) d.features.insert(f);
+        devices.push_back(std::move(d));
+    }
+    return devices;
+}
+
+// The value of an EQU of a part's generated .INC ("QLX_PINS0" -> 255); nullopt when it has
+// none or the value is not a number.
+inline std::optional<int> IncValue(const std::string& device, const std::string& symbol) {
+    std::ifstream in(std::string(QLX_BUILD_DIR) + "/" + device + ".INC");
+    const std::regex equ("^" + symbol + R"(\s+EQU\s+(0x[0-9A-Fa-f]+|[0-9]+)\b)");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, equ)) return std::stoi(m[1], nullptr, 0);
+    return std::nullopt;
+}
+
+}  // namespace qlx::test
