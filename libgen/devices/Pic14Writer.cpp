@@ -76,9 +76,14 @@ int TakeTop(std::vector<Range>& list, int size, int below) {
     return at;
 }
 
-RamPlan PlanRam(const Device& d) {
+// `ownBanks`: the banks with RAM of their own when the family row corrects the linker script
+// (empty: every bank it lists).
+RamPlan PlanRam(const Device& d, const std::set<int>& ownBanks) {
     RamPlan plan;
     std::vector<std::vector<Range>> banks = RamByBank(d);
+    if (!ownBanks.empty())
+        for (size_t b = 0; b < banks.size(); ++b)
+            if (!ownBanks.count(static_cast<int>(b))) banks[b].clear();
     if (banks.empty() || banks[0].empty()) throw ReadError("no RAM in bank 0");
     int total = 0;
     for (const auto& list : banks)
@@ -418,8 +423,11 @@ bool WriteAdc(Text& inc, const Device& d, const std::string& analogPins) {
 
 WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
     WrittenPart written{d.name, d.isa, family.name, {}};
-    const RamPlan ram = PlanRam(d);
     auto column = [&](const std::string& c) { return families.Get(family, c); };
+    std::set<int> ownBanks;
+    std::istringstream bankList(column("ram_banks"));
+    for (std::string b; std::getline(bankList, b, ',');) ownBanks.insert(ParseNumber(b));
+    const RamPlan ram = PlanRam(d, ownBanks);
     const std::string firstLine = d.name + ": written by libgen/devices/gendev from " + context.sourceNote +
                                   " data (" + d.linkerFile + ", " + d.headerFile + ", gpasm -s). Edit the generator.";
 
@@ -510,6 +518,21 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
         port1 = d.Has("PORTC") ? "PORTC" : "";
     }
     if (!d.Has(port0)) throw ReadError("no port register");
+    // The library finds a pin's direction register 0x80 above its port register (bank 1). Parts
+    // with one bank keep it elsewhere (the 10F32x: TRISA right after PORTA); their .INC stops
+    // every assembly with this message instead of driving the wrong register.
+    std::string unsupported;
+    for (const Register& r : d.registers) {
+        if (!(r.name.size() == 5 && r.name.rfind("PORT", 0) == 0)) continue;
+        const Register* tris = d.FindRegister("TRIS" + r.name.substr(4));
+        if (tris != nullptr && tris->address != r.address + 0x80 && (r.name == port0 || r.name == port1))
+            unsupported = "QLX does not support the " + d.name + ": its " + tris->name +
+                          " is not 0x80 above " + r.name + ", where the library's pin commands look for it";
+    }
+    if (!unsupported.empty()) {
+        written.features = {"refused"};
+        inc << "\n\terror\t\"" << unsupported << "\"\n";
+    }
     auto trisOf = [&](const std::string& port) {
         if (port == "GPIO") return std::string(d.Has("TRISIO") ? "TRISIO" : "TRISGPIO");
         return "TRIS" + port.substr(4);
@@ -517,9 +540,14 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
     int mask0 = PinMask(d, port0, trisOf(port0));
     int mask1 = port1.empty() ? 0 : PinMask(d, port1, trisOf(port1));
     int portFirst = 0x7FFF, portLast = -1;
-    for (const Register& r : d.registers)
-        if ((r.name.size() == 5 && r.name.rfind("PORT", 0) == 0) || r.name == "GPIO")
-            portFirst = std::min(portFirst, r.address), portLast = std::max(portLast, r.address);
+    // Port bits as pin operands: the ports whose direction register is 0x80 above them (the
+    // 16F946's PORTF and PORTG, in bank 2 and 3, are left out and act as plain registers).
+    for (const Register& r : d.registers) {
+        if (!((r.name.size() == 5 && r.name.rfind("PORT", 0) == 0) || r.name == "GPIO")) continue;
+        const Register* tris = d.FindRegister(trisOf(r.name));
+        if (tris == nullptr || tris->address != r.address + 0x80) continue;
+        portFirst = std::min(portFirst, r.address), portLast = std::max(portLast, r.address);
+    }
     inc << "\n; Pin numbers 0..7 are " << port0 << ".0..7";
     if (!port1.empty()) inc << " and 8..15 are " << port1 << ".0..7";
     else inc << "; 8..15 name no pin";

@@ -184,6 +184,14 @@ class EveryPart : public ::testing::TestWithParam<ListedDevice> {};
 TEST_P(EveryPart, CompilesAndAssemblesOrRefusesByItsModules) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const ListedDevice& d = GetParam();
+    if (d.Has("refused")) {
+        // A part the library cannot drive stops every assembly with a message that says so.
+        test::TempDir dir;
+        const Build b = Compile(dir, "core", "X VAR BYTE\nX = 1\nEND\n", d.name);
+        EXPECT_NE(b.exitCode, 0) << d.name;
+        EXPECT_NE(b.err.find("QLX does not support the " + d.name + ": "), std::string::npos) << b.err;
+        return;
+    }
     const Pins pins = PinsOf(d.name);
     ASSERT_GE(pins.first, 0) << d.name << ": no pin in 0..7";
     ASSERT_GE(pins.second, 0) << d.name << ": only one pin";

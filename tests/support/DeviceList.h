@@ -60,4 +60,25 @@ inline std::optional<int> IncValue(const std::string& device, const std::string&
     return std::nullopt;
 }
 
+// The text of an EQU of a part's generated .INC ("QLX_PORT0" -> "PORTB"); "" when it has none.
+inline std::string IncText(const std::string& device, const std::string& symbol) {
+    std::ifstream in(std::string(QLX_BUILD_DIR) + "/" + device + ".INC");
+    const std::regex equ("^" + symbol + R"(\s+EQU\s+([A-Za-z0-9_]+))");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, equ)) return m[1];
+    return "";
+}
+
+// The processors gpsim simulates ("pic16f88"), as the build listed them (gpsim_processors.txt);
+// empty when gpsim was not installed at build time.
+inline std::set<std::string> GpsimProcessors() {
+    std::set<std::string> names;
+    std::ifstream in(std::string(QLX_BUILD_DIR) + "/gpsim_processors.txt");
+    for (std::string word; in >> word;)
+        if (word.rfind("pic", 0) == 0) names.insert(word);
+    return names;
+}
+
 }  // namespace qlx::test

@@ -1,0 +1,175 @@
+// SimulatedPartTest.cpp: the core program run in gpsim on every 14-bit part of devices.tsv that
+// gpsim simulates: arithmetic, arrays in the part's upper banks, a pin driven, PAUSE timed to
+// 1 %, data EEPROM READ/WRITE and HSEROUT through gpsim's usart where the part has them.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+#include "support/DeviceList.h"
+
+namespace qlx::e2e {
+namespace {
+
+using test::ListedDevice;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The banks the part's .BAS gives the program, and the bytes in them.
+struct Ram {
+    std::vector<int> banks;
+    int bytes = 0;
+};
+
+Ram ProgramRam(const std::string& device) {
+    std::ifstream in(std::string(QLX_BUILD_DIR) + "/" + device + ".BAS");
+    static const std::regex bank(R"(^BANK(\d+) \$([0-9A-F]+), \$([0-9A-F]+))");
+    Ram ram;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (!std::regex_search(line, m, bank)) continue;
+        ram.banks.push_back(std::stoi(m[1]));
+        ram.bytes += std::stoi(m[3], nullptr, 16) - std::stoi(m[2], nullptr, 16) + 1;
+    }
+    return ram;
+}
+
+int LowestBit(int mask) {
+    for (int b = 0; b < 8; ++b)
+        if (mask & (1 << b)) return b;
+    return -1;
+}
+
+// Where gpsim 0.31 departs from the part (and from gputils' header and linker script): the
+// check it cannot make there.
+struct GpsimFault {
+    const char* part;
+    const char* check;  // "bank2": no RAM in bank 2 and up; "usart": no usart output; "load"
+    const char* why;
+};
+const GpsimFault kGpsimFaults[] = {
+    {"16F689", "bank2", "gpsim models no RAM at 0x120..0x16F (the header and linker script have 80 bytes there)"},
+    {"16F886", "bank2", "gpsim models no RAM at 0x110..0x1EF (the header and linker script have 192 bytes there)"},
+    {"16F87", "usart", "gpsim shows no output of the AUSART on any PORTB pin"},
+    {"16F88", "usart", "gpsim shows no output of the AUSART on any PORTB pin"},
+    {"16CR83", "load", "gpsim cannot create the processor (\"unable to add a processor\")"},
+    {"16CR84", "load", "gpsim cannot create the processor (\"unable to add a processor\")"},
+};
+
+const GpsimFault* FaultOf(const std::string& part, const std::string& check) {
+    for (const GpsimFault& f : kGpsimFaults)
+        if (part == f.part && check == f.check) return &f;
+    return nullptr;
+}
+
+class SimulatedPart : public ::testing::TestWithParam<ListedDevice> {};
+
+TEST_P(SimulatedPart, CoreProgramRunsWithTheRightValues) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ListedDevice& d = GetParam();
+    if (const GpsimFault* f = FaultOf(d.name, "load")) GTEST_SKIP() << d.name << ": " << f->why;
+    Ram ram = ProgramRam(d.name);
+    ASSERT_FALSE(ram.banks.empty()) << d.name;
+    if (FaultOf(d.name, "bank2"))
+        while (ram.banks.size() > 1 && ram.banks.back() >= 2) ram.banks.pop_back();
+    const bool small = ram.bytes < 32;  // 36-byte parts: 12 bytes for the program
+    const int pin = LowestBit(test::IncValue(d.name, "QLX_PINS0").value_or(0));
+    ASSERT_GE(pin, 0) << d.name;
+    const std::string high = std::to_string(ram.banks.back());
+    const std::string low = std::to_string(ram.banks.size() > 1 ? ram.banks[ram.banks.size() - 2] : ram.banks.back());
+
+    std::string source = "X VAR BYTE\nI VAR BYTE\nW VAR WORD\nE VAR BYTE\n";
+    source += small ? "A VAR BYTE[2]\n" : "Y VAR BYTE\nV VAR WORD\nA VAR BYTE[6] BANK" + high + "\nWA VAR WORD[3] BANK" + low + "\n";
+    source += "W = 1234\nX = W >> 4\n";
+    source += small ? "FOR I = 0 TO 1\n" : "V = W * 3 + W / 7 - W // 10\nY = X & $0F | 3\nFOR I = 0 TO 5\n";
+    source += "A[I] = I * 3 + X\nNEXT I\n";
+    if (!small) source += "FOR I = 0 TO 2\nWA[I] = V - I\nNEXT I\n";
+    source += "HIGH " + std::to_string(pin) + "\nE = 0\n";
+    if (d.Has("eeprom")) source += "WRITE 5, 77\nREAD 5, E\n";
+    source += "p1:\nPAUSE 100\np2:\ndone:\nGOTO done\n";
+
+    test::TempDir dir;
+    const Build b = Compile(dir, "core", source, d.name);
+    ASSERT_EQ(b.exitCode, 0) << d.name << "\n" << b.err << b.out;
+
+    // PAUSE 100 at 4 MHz: 100000 instruction cycles, within 1 %.
+    const std::string timing = Simulate(b, "break e _p1\nbreak e _p2\nrun\nrun\n");
+    const std::vector<uint64_t> cycles = BreakCycles(timing);
+    ASSERT_EQ(cycles.size(), 2u) << d.name << "\n" << timing;
+    const double ms = static_cast<double>(cycles[1] - cycles[0]) / 1000.0;
+    EXPECT_NEAR(ms, 100.0, 1.0) << d.name << ": PAUSE 100 took " << ms << " ms";
+
+    const std::map<int, int> r = RunToLabel(b, "_done");
+    EXPECT_EQ(ValueOf(r, b.At("_W"), 'W'), 1234u) << d.name;
+    EXPECT_EQ(ValueOf(r, b.At("_X"), 'B'), 77u) << d.name;
+    const Location a = b.At("_A");
+    for (int i = 0; i < (small ? 2 : 6); ++i)
+        EXPECT_EQ(ValueOf(r, {a.address + i, -1}, 'B'), 77u + 3u * i) << d.name << " A[" << i << "] at " << a.address;
+    if (!small) {
+        EXPECT_EQ(ValueOf(r, b.At("_V"), 'W'), 3874u) << d.name;
+        EXPECT_EQ(ValueOf(r, b.At("_Y"), 'B'), 15u) << d.name;
+        const Location wa = b.At("_WA");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ValueOf(r, {wa.address + 2 * i, -1}, 'W'), 3874u - i) << d.name << " WA[" << i << "] at " << wa.address;
+    }
+    if (d.Has("eeprom")) EXPECT_EQ(ValueOf(r, b.At("_E"), 'B'), 77u) << d.name << ": READ after WRITE";
+    // HIGH drove the pin: its port bit set, its direction bit an output.
+    const std::string port = test::IncText(d.name, "QLX_PORT0");
+    const std::string tris = port == "GPIO" ? (b.Find("TRISIO") ? "TRISIO" : "TRISGPIO") : "TRIS" + port.substr(4);
+    const auto portAt = b.Find(port), trisAt = b.Find(tris);
+    ASSERT_TRUE(portAt && trisAt) << d.name << ": " << port << ", " << tris;
+    EXPECT_EQ((ValueOf(r, {portAt->address, pin}, 'T')), 1u) << d.name << " " << port << "." << pin;
+    EXPECT_EQ((ValueOf(r, {trisAt->address, pin}, 'T')), 0u) << d.name << " " << tris << "." << pin;
+}
+
+// HSEROUT at 9600 baud, received by gpsim's usart module on the part's TX pin.
+TEST_P(SimulatedPart, HserOutReachesTheUsart) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ListedDevice& d = GetParam();
+    if (!d.Has("uart")) GTEST_SKIP() << d.name << " has no UART";
+    for (const char* check : {"usart", "load"})
+        if (const GpsimFault* f = FaultOf(d.name, check)) GTEST_SKIP() << d.name << ": " << f->why;
+    const std::string tris = test::IncText(d.name, "QLX_UART_TRIS");
+    const int tx = test::IncValue(d.name, "QLX_UART_TX").value_or(-1);
+    ASSERT_TRUE(!tris.empty() && tx >= 0) << d.name;
+    const std::string pin = tris == "TRISIO" ? "gpio" + std::to_string(tx) : "port" + Lower(tris.substr(4)) + std::to_string(tx);
+    test::TempDir dir;
+    const Build b = Compile(dir, "hser", "X VAR BYTE\nX = 77\nDEFINE HSER_BAUD 9600\nHSEROUT [\"OK\", DEC X, \"|\"]\nPAUSE 10\ndone:\nGOTO done\n", d.name);
+    ASSERT_EQ(b.exitCode, 0) << d.name << "\n" << b.err << b.out;
+    const std::string output = Simulate(b,
+                                        "module library libgpsim_modules.so.0\nmodule load usart U1\nU1.rxbaud = 9600\n"
+                                        "U1.console = true\nfrequency 4000000\nnode n1\nattach n1 " + pin + " U1.RXPIN\n"
+                                        "break e _done\nbreak c 4000000\nrun\n");
+    EXPECT_NE(output.find("OK77|"), std::string::npos) << d.name << " on " << pin << "\n" << output;
+}
+
+// The 14-bit parts gpsim simulates (gpsim knows the 16F84A as the 16F84).
+std::vector<ListedDevice> SimulatedParts() {
+    const std::set<std::string> gpsim = test::GpsimProcessors();
+    std::vector<ListedDevice> parts;
+    for (const ListedDevice& d : test::ListedDevices("PIC14")) {
+        std::string name = "pic" + Lower(d.name);
+        if (name == "pic16f84a") name = "pic16f84";
+        if (gpsim.count(name) && !d.Has("refused")) parts.push_back(d);
+    }
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gpsim, SimulatedPart, ::testing::ValuesIn(SimulatedParts()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(SimulatedPartList, HoldsThePartsGpsimSimulates) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    EXPECT_GE(SimulatedParts().size(), 50u) << "gpsim_processors.txt in the build directory lists gpsim's processors";
+}
+
+}  // namespace
+}  // namespace qlx::e2e
