@@ -3,6 +3,7 @@
 // cleans up. Every call starts from a clean process state.
 #include "driver/CompileEntry.h"
 
+#include <cctype>
 #include <exception>
 #include <new>
 
@@ -104,6 +105,14 @@ int PrepareProcessorLine() {
     SplitIncludePaths(g_ctx);
     int result = 0;
     std::string processorFile = g_ctx.pszProcessor;
+    // "-pPIC16F88" names the part as its data sheet does; the processor files are named without
+    // the prefix. A file named with the prefix is still taken first.
+    if (FindIncludeFile(processorFile, g_ctx) != 0 && g_ctx.pszProcessor.size() > 3 &&
+        platform::UpperCase(g_ctx.pszProcessor.substr(0, 3)) == "PIC" &&
+        std::isdigit(static_cast<unsigned char>(g_ctx.pszProcessor[3]))) {
+        g_ctx.pszProcessor.erase(0, 3);
+        processorFile = g_ctx.pszProcessor;
+    }
     if (FindIncludeFile(processorFile, g_ctx) != 0) {
         g_writer.Error("Unable to find -p<pic> processor file %s.BAS\n", g_ctx.pszProcessor.c_str());
         result = -1;

@@ -38,6 +38,10 @@ struct RamPlan {
     bool scratchShared = false;
     int state = 0;            // the statement state, bank 0
     int stateSize = 16;
+    // Parts without RAM seen from every bank: where the interrupt vector keeps W (the same
+    // offset in every bank) and STATUS (bank 0); -1 when no offset is RAM in every bank.
+    int isrW = -1;
+    int isrS = -1;
     int sharedLo = 1, sharedHi = 0;  // offsets within a bank seen from every bank (none: lo > hi)
     std::vector<std::optional<Range>> banks;  // the program's RAM per bank
 };
@@ -76,9 +80,66 @@ int TakeTop(std::vector<Range>& list, int size, int below) {
     return at;
 }
 
+int LargestPiece(const std::vector<Range>& list) {
+    int largest = 0;
+    for (const Range& r : list) largest = std::max(largest, r.Size());
+    return largest;
+}
+
+// Removes address `a` from the ranges of `list`.
+void Cut(std::vector<Range>& list, int a) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Range r = list[i];
+        if (a < r.first || a > r.last) continue;
+        list.erase(list.begin() + static_cast<long>(i));
+        if (a + 1 <= r.last) list.insert(list.begin() + static_cast<long>(i), Range{a + 1, r.last});
+        if (r.first <= a - 1) list.insert(list.begin() + static_cast<long>(i), Range{r.first, a - 1});
+        return;
+    }
+}
+
+bool IsRamAddress(const Device& d, int a) {
+    if (a > d.maxRam) return false;
+    for (const Range& bad : d.badRam)
+        if (a >= bad.first && a <= bad.last) return false;
+    return true;
+}
+
+// The interrupt vector of a part without RAM seen from every bank must save W before it may
+// select bank 0, so one offset is kept out of the program's RAM in every bank: the one that
+// costs the BANK ranges least. Banks without RAM of their own must show RAM there (a mirror).
+void PlanInterruptSave(const Device& d, std::vector<std::vector<Range>>& banks, RamPlan& plan) {
+    int best = -1, bestLoss = 1 << 30;
+    for (int offset = d.bankSize - 1; offset >= 0; --offset) {
+        int loss = 0;
+        bool everywhere = true;
+        for (size_t b = 0; b < banks.size() && everywhere; ++b) {
+            const int a = static_cast<int>(b) * d.bankSize + offset;
+            if (banks[b].empty()) {
+                everywhere = IsRamAddress(d, a);
+                continue;
+            }
+            bool inside = false;
+            for (const Range& r : banks[b]) inside = inside || (a >= r.first && a <= r.last);
+            if (!inside) {
+                everywhere = false;
+                break;
+            }
+            std::vector<Range> after = banks[b];
+            Cut(after, a);
+            loss += LargestPiece(banks[b]) - LargestPiece(after);
+        }
+        if (everywhere && loss < bestLoss) best = offset, bestLoss = loss;
+    }
+    if (best < 0) return;
+    for (size_t b = 0; b < banks.size(); ++b) Cut(banks[b], static_cast<int>(b) * d.bankSize + best);
+    plan.isrW = best;
+    plan.isrS = TakeTop(banks[0], 1, -1);
+}
+
 // `ownBanks`: the banks with RAM of their own when the family row corrects the linker script
 // (empty: every bank it lists).
-RamPlan PlanRam(const Device& d, const std::set<int>& ownBanks) {
+RamPlan PlanRam(const Device& d, const std::set<int>& ownBanks, bool noCommon) {
     RamPlan plan;
     std::vector<std::vector<Range>> banks = RamByBank(d);
     if (!ownBanks.empty())
@@ -92,7 +153,7 @@ RamPlan PlanRam(const Device& d, const std::set<int>& ownBanks) {
     // more refuse there (QLX_STATE_SIZE).
     plan.stateSize = total >= 128 ? 16 : 8;
 
-    std::optional<Range> common = d.RamSeenFromEveryBank();
+    std::optional<Range> common = noCommon ? std::nullopt : d.RamSeenFromEveryBank();
     auto& bank0 = banks[0];
     if (common && common->Size() >= kScratchSize) {
         // The work registers at the top of the RAM seen from every bank; its real copy lies in
@@ -116,6 +177,7 @@ RamPlan PlanRam(const Device& d, const std::set<int>& ownBanks) {
         plan.scratch = TakeTop(bank0, kScratchSize, -1);
     }
     plan.state = TakeTop(bank0, plan.stateSize, plan.scratch);
+    if (!plan.scratchShared) PlanInterruptSave(d, banks, plan);
     for (auto& list : banks) {
         if (list.empty()) {
             plan.banks.emplace_back();
@@ -427,7 +489,7 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
     std::set<int> ownBanks;
     std::istringstream bankList(column("ram_banks"));
     for (std::string b; std::getline(bankList, b, ',');) ownBanks.insert(ParseNumber(b));
-    const RamPlan ram = PlanRam(d, ownBanks);
+    const RamPlan ram = PlanRam(d, ownBanks, column("common") == "none");
     const std::string firstLine = d.name + ": written by libgen/devices/gendev from " + context.sourceNote +
                                   " data (" + d.linkerFile + ", " + d.headerFile + ", gpasm -s). Edit the generator.";
 
@@ -477,6 +539,14 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
     inc.Equ("QLX_SCRATCH", Hex(ram.scratch), ram.scratchShared ? "16 bytes of library work registers, seen from every bank"
                                                                : "16 bytes of library work registers in bank 0 (no RAM is seen from every bank)");
     inc.Equ("QLX_SCRATCH_SHARED", ram.scratchShared ? "1" : "0");
+    inc.Equ("QLX_ISR_SAVE", !ram.scratchShared && ram.isrW >= 0 ? "1" : "0",
+            "1: the interrupt vector saves W and STATUS (no RAM is seen from every bank)");
+    if (!ram.scratchShared) {
+        if (ram.isrW >= 0) {
+            inc.Equ("QLX_ISR_W", Hex(ram.isrW), "W on interrupt: this offset is kept in every bank");
+            inc.Equ("QLX_ISR_S", Hex(ram.isrS), "STATUS on interrupt, bank 0");
+        }
+    }
     inc.Equ("QLX_STATE", Hex(ram.state), std::to_string(ram.stateSize) + " bytes in bank 0 kept for the commands of one statement");
     inc.Equ("QLX_STATE_SIZE", std::to_string(ram.stateSize));
     if (ram.sharedLo <= ram.sharedHi) {
@@ -730,6 +800,7 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
     for (const char* c : {"READCODE", "WRITECODE", "ERASECODE", "PEEKCODE", "POKECODE"})
         Refusal(inc, c, c + the + "cannot read or write its program memory");
     for (const char* c : {"USBINIT", "USBIN", "USBOUT", "USBSERVICE"}) Refusal(inc, c, c + the + "has no USB module");
+    Refusal(inc, "ONINT", "ON INTERRUPT: the " + d.name + " has no RAM byte at the same place in every bank, where the interrupt vector would keep W");
     Refusal(inc, "DTMFOUT", "DTMFOUT: the statement RAM of the library is too small on this device (" + d.name + ")");
 
     WriteFile(context.outputDir, d.name + ".BAS", bas.str());

@@ -20,7 +20,8 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
     // ON INTERRUPT: the entry the checks reach, with W = the high byte of the return point when
     // they jump. A debug routine that was interrupted is remembered in bit 7 of QLX_IRETH.
     t.push_back(Fixed("ONINT", {"L", "L"},
-                      {"\tlocal\tqlover", "\tQL?GOTO\tqlover", "Label2", "\tifdef\tQLX_RESUMEL_USED",
+                      {"\tif !QLX_SCRATCH_SHARED", "\tif !QLX_ISR_SAVE", "\tQLX_NO?ONINT", "\tendif", "\tendif",
+                       "\tlocal\tqlover", "\tQL?GOTO\tqlover", "Label2", "\tifdef\tQLX_RESUMEL_USED",
                        "\tmovwf\tQLX_IRETH", "\telse", "\tclrf\tQLX_IRETH", "\tendif",
                        "\tbcf\tQLX_FLAGS, QLX_INTPEND", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tbsf\tQLX_IRETH, 7",
                        "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\tQL?GOTO\tLabel", "qlover"}));

@@ -130,6 +130,32 @@ TEST_P(SimulatedPart, CoreProgramRunsWithTheRightValues) {
     EXPECT_EQ((ValueOf(r, {trisAt->address, pin}, 'T')), 0u) << d.name << " " << tris << "." << pin;
 }
 
+// TMR0 overflows (prescaler 1:4, one every 1024 cycles) counted by a BASIC handler while the
+// main loop works on a word in the part's highest bank: on parts without RAM seen from every
+// bank the vector must keep W and STATUS itself, whichever bank the interrupt came in.
+TEST_P(SimulatedPart, TimerInterruptsAreCountedInEveryBank) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ListedDevice& d = GetParam();
+    if (const GpsimFault* f = FaultOf(d.name, "load")) GTEST_SKIP() << d.name << ": " << f->why;
+    Ram ram = ProgramRam(d.name);
+    if (FaultOf(d.name, "bank2"))
+        while (ram.banks.size() > 1 && ram.banks.back() >= 2) ram.banks.pop_back();
+    const std::string source = "TICKS VAR BYTE\nLOOPS VAR WORD BANK" + std::to_string(ram.banks.back()) +
+                               "\nON INTERRUPT GOTO tick\nOPTION_REG = %10000001\nINTCON = %10100000\n"
+                               "WHILE TICKS < 20\nLOOPS = LOOPS + 1\nWEND\ndone:\nGOTO done\n"
+                               "DISABLE\ntick:\nTICKS = TICKS + 1\nINTCON.2 = 0\nRESUME\nENABLE\n";
+    test::TempDir dir;
+    const Build b = Compile(dir, "tick", source, d.name);
+    if (test::IncValue(d.name, "QLX_ISR_SAVE").value_or(0) == 0 && test::IncValue(d.name, "QLX_SCRATCH_SHARED") == 0) {
+        EXPECT_NE(b.err.find("ON INTERRUPT: the " + d.name + " "), std::string::npos) << b.err;
+        return;
+    }
+    ASSERT_EQ(b.exitCode, 0) << d.name << "\n" << b.err << b.out;
+    const std::map<int, int> r = RunToLabel(b, "_done", 2000000);
+    EXPECT_EQ(ValueOf(r, b.At("_TICKS"), 'B'), 20u) << d.name;
+    EXPECT_GT(ValueOf(r, b.At("_LOOPS"), 'W'), 20u) << d.name << ": the main loop ran between the interrupts";
+}
+
 // HSEROUT at 9600 baud, received by gpsim's usart module on the part's TX pin.
 TEST_P(SimulatedPart, HserOutReachesTheUsart) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
