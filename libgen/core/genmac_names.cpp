@@ -234,6 +234,11 @@ void AddFormattedIo(std::vector<MacroFamily>& t) {
         t.push_back(Reserved(name, {kValue}));
         t.push_back(Reserved(name, {kValue, kLabel}));
     }
+    // SEROUT2's count and number-load steps with a flow pin, with and without the timeout label.
+    for (const char* step : {"SEROUT2COUNTF", "SEROUT2NUMF", "SEROUT2SNUMF"}) {
+        t.push_back(Reserved(step, {kValue}));
+        t.push_back(Reserved(step, {kValue, kLabel}));
+    }
     for (const IoCommand& c : kIoCommands) AddItemRoutines(c, t);
 }
 

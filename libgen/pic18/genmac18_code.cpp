@@ -1,0 +1,870 @@
+// genmac18_code.cpp: the PIC18 code templates of the macro file generator. Values are handled
+// byte by byte, as on the 14-bit parts, with the PIC18's own forms: movff between registers of
+// any bank, addwfc/subwfb for the high bytes, conditional branches inside a block, and FSR0 over
+// the whole RAM for arrays and registers by address.
+#include "libgen/pic18/genmac18_code.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace genmac::pic18 {
+
+namespace {
+
+enum class ByteKind { Reg, Const, Zero };
+
+struct Byte {
+    ByteKind kind;
+    std::string text;
+};
+
+std::string HighOf(const std::string& reg) { return "(" + reg + ") + 1"; }
+
+// Byte i (0 low, 1 high) of a byte, word or constant operand's 16-bit value.
+Byte ByteOf(const Operand& op, int i) {
+    switch (op.kind) {
+        case 'C':
+            return {ByteKind::Const, (i == 0 ? "low (" : "high (") + op.ref + ")"};
+        case 'W':
+            return {ByteKind::Reg, i == 0 ? op.ref : HighOf(op.ref)};
+        case 'B':
+            return i == 0 ? Byte{ByteKind::Reg, op.ref} : Byte{ByteKind::Zero, ""};
+        default:
+            throw std::logic_error("bit operand used as bytes");
+    }
+}
+
+// The value of a constant or zero byte as an assembler expression.
+std::string ConstText(const Byte& b) { return b.kind == ByteKind::Zero ? "0" : b.text; }
+
+// A bit operand becomes a work register holding 0 or 1; other operands stay as they are.
+Operand AsBytes(const Operand& op, const std::string& scratch, Lines& out) {
+    if (op.kind != 'T') return op;
+    out.push_back("\tclrf\t" + scratch);
+    out.push_back("\tQL?BK\t" + op.reg);
+    out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+    out.push_back("\tincf\t" + scratch + ", f");
+    return Register('B', scratch);
+}
+
+const std::map<std::string, std::string> kLiteralOp = {
+    {"add", "addlw"}, {"sub", "sublw"}, {"and", "andlw"}, {"or", "iorlw"}, {"xor", "xorlw"}};
+const std::map<std::string, std::string> kRegisterOp = {
+    {"add", "addwf"}, {"sub", "subwf"}, {"and", "andwf"}, {"or", "iorwf"}, {"xor", "xorwf"}};
+
+// W = byte b. Neither form changes the carry.
+void Load(const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Reg) {
+        out.push_back("\tQL?BK\t" + b.text);
+        out.push_back("\tmovf\t" + b.text + ", W");
+    } else {
+        out.push_back("\tmovlw\t" + ConstText(b));
+    }
+}
+
+// W = b op W (for sub: W = b - W).
+void OpW(const std::string& op, const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Reg) {
+        out.push_back("\tQL?BK\t" + b.text);
+        out.push_back("\t" + kRegisterOp.at(op) + "\t" + b.text + ", W");
+    } else {
+        out.push_back("\t" + kLiteralOp.at(op) + "\t" + ConstText(b));
+    }
+}
+
+// W = xh + yh + C.
+void AddHigh(const Byte& xh, const Byte& yh, Lines& out) {
+    if (yh.kind == ByteKind::Reg || xh.kind == ByteKind::Reg) {
+        const Byte& reg = yh.kind == ByteKind::Reg ? yh : xh;
+        const Byte& other = yh.kind == ByteKind::Reg ? xh : yh;
+        Load(other, out);
+        out.push_back("\tQL?BK\t" + reg.text);
+        out.push_back("\taddwfc\t" + reg.text + ", W");
+        return;
+    }
+    out.push_back("\tmovlw\tlow ((" + ConstText(xh) + ") + (" + ConstText(yh) + "))");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\taddlw\t1");
+}
+
+// W = xh - yh - borrow (C clear); C is left clear when the whole subtraction borrowed.
+void SubHigh(const Byte& xh, const Byte& yh, Lines& out) {
+    if (xh.kind == ByteKind::Reg) {
+        Load(yh, out);
+        out.push_back("\tQL?BK\t" + xh.text);
+        out.push_back("\tsubwfb\t" + xh.text + ", W");
+    } else if (yh.kind == ByteKind::Reg) {
+        Load(xh, out);
+        out.push_back("\tQL?BK\t" + yh.text);
+        out.push_back("\tsubfwb\t" + yh.text + ", W");
+    } else {
+        // Both constant: one of them goes through a work register, so that the borrow comes
+        // out right too (a byte compared with a constant of 256 or more).
+        out.push_back("\tmovlw\t" + ConstText(xh));
+        out.push_back("\tmovwf\tQLX_R6");
+        out.push_back("\tmovlw\t" + ConstText(yh));
+        out.push_back("\tsubwfb\tQLX_R6, W");
+    }
+}
+
+void StoreW(const Operand& dest, int i, Lines& out) {
+    const std::string reg = i == 0 ? dest.ref : HighOf(dest.ref);
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\tmovwf\t" + reg);
+}
+
+// Stores bit 0 of W into a bit destination. The bit is set or cleared, never both, so a port
+// pin does not pass through the other level.
+void StoreBitW(const Operand& dest, Lines& out) {
+    out.push_back("\tandlw\t1");
+    out.push_back("\tQL?BK\t" + dest.reg);
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbsf\t" + dest.reg + ", " + dest.bit);
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbcf\t" + dest.reg + ", " + dest.bit);
+}
+
+void ClearHigh(const Operand& dest, Lines& out) {
+    out.push_back("\tQL?BK\t" + HighOf(dest.ref));
+    out.push_back("\tclrf\t" + HighOf(dest.ref));
+}
+
+void StoreFlagValue(const Operand& dest, Lines& out) {
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') ClearHigh(dest, out);
+}
+
+// W = 1 when the operand is not zero, else 0; Z tells the same.
+void Truth(const Operand& op, Lines& out) {
+    if (op.kind == 'T') {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + op.reg);
+        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+        out.push_back("\tmovlw\t1");
+        out.push_back("\tiorlw\t0");
+    } else if (op.kind == 'C') {
+        out.push_back("\tmovlw\t((" + op.ref + ") & 0xFFFF) != 0");
+        out.push_back("\tiorlw\t0");
+    } else {
+        Load(ByteOf(op, 0), out);
+        if (op.kind == 'W') OpW("or", ByteOf(op, 1), out);
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    }
+}
+
+// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0.
+void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
+    const Operand p = AsBytes(p0, "QLX_R0", out);
+    const Operand q = AsBytes(q0, "QLX_R1", out);
+    Load(ByteOf(q, 0), out);
+    OpW("sub", ByteOf(p, 0), out);
+    if (ByteOf(p, 1).kind != ByteKind::Zero || ByteOf(q, 1).kind != ByteKind::Zero)
+        SubHigh(ByteOf(p, 1), ByteOf(q, 1), out);
+    out.push_back("\tQL?B0");
+}
+
+// Leaves Z set when p == q; ends in bank 0.
+void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
+    const Operand p = AsBytes(p0, "QLX_R0", out);
+    const Operand q = AsBytes(q0, "QLX_R1", out);
+    Load(ByteOf(q, 0), out);
+    OpW("xor", ByteOf(p, 0), out);
+    out.push_back("\tQL?B0");
+    if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) return;
+    out.push_back("\tlocal\tqldone");
+    out.push_back("\tbnz\tqldone");
+    Load(ByteOf(q, 1), out);
+    OpW("xor", ByteOf(p, 1), out);
+    out.push_back("\tQL?B0");
+    out.push_back("qldone");
+}
+
+// W = 0 or 1 from a bit of STATUS, or the bit's complement.
+void FlagToW(const std::string& test, Lines& out) {
+    const bool carry = test == "C" || test == "NC";
+    const bool whenSet = test == "C" || test == "Z";
+    out.push_back("\tmovlw\t0");
+    out.push_back(std::string("\t") + (whenSet ? "btfsc" : "btfss") + "\tSTATUS, " + (carry ? "C" : "Z"));
+    out.push_back("\tmovlw\t1");
+}
+
+// W = the complement of byte b.
+void LoadComplement(const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Reg) {
+        Load(b, out);
+        out.push_back("\txorlw\t0xFF");
+    } else {
+        out.push_back("\tmovlw\tlow (~(" + ConstText(b) + "))");
+    }
+}
+
+void NegateR0(Lines& out) {
+    out.push_back("\tcomf\tQLX_R0 + 1, f");
+    out.push_back("\tnegf\tQLX_R0");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tincf\tQLX_R0 + 1, f");
+}
+
+}  // namespace
+
+void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
+    switch (op.kind) {
+        case 'T':
+            out.push_back("\tclrf\t" + scratch);
+            out.push_back("\tclrf\t" + HighOf(scratch));
+            out.push_back("\tQL?BK\t" + op.reg);
+            out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+            out.push_back("\tincf\t" + scratch + ", f");
+            break;
+        case 'C':
+            out.push_back("\tQL?STK\t" + scratch + ", low (" + op.ref + ")");
+            out.push_back("\tQL?STK\t" + HighOf(scratch) + ", high (" + op.ref + ")");
+            break;
+        case 'B':
+            out.push_back("\tmovff\t" + op.ref + ", " + scratch);
+            out.push_back("\tclrf\t" + HighOf(scratch));
+            break;
+        default:
+            out.push_back("\tmovff\t" + op.ref + ", " + scratch);
+            out.push_back("\tmovff\t" + HighOf(op.ref) + ", " + HighOf(scratch));
+            break;
+    }
+}
+
+void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
+    if (dest.kind == 'T') {
+        out.push_back("\tmovf\t" + scratch + ", W");
+        StoreBitW(dest, out);
+        return;
+    }
+    out.push_back("\tmovff\t" + scratch + ", " + dest.ref);
+    if (dest.kind == 'W') out.push_back("\tmovff\t" + HighOf(scratch) + ", " + HighOf(dest.ref));
+}
+
+void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    Load(ByteOf(y, 0), out);
+    OpW("add", ByteOf(x, 0), out);
+    if (d.kind == 'T') {
+        StoreBitW(d, out);
+        return;
+    }
+    StoreW(d, 0, out);
+    if (d.kind != 'W') return;
+    AddHigh(ByteOf(x, 1), ByteOf(y, 1), out);
+    StoreW(d, 1, out);
+}
+
+void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    Load(ByteOf(y, 0), out);
+    OpW("sub", ByteOf(x, 0), out);
+    if (d.kind == 'T') {
+        StoreBitW(d, out);
+        return;
+    }
+    StoreW(d, 0, out);
+    if (d.kind != 'W') return;
+    SubHigh(ByteOf(x, 1), ByteOf(y, 1), out);
+    StoreW(d, 1, out);
+}
+
+void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte yb = ByteOf(y, i);
+        const Byte xb = ByteOf(x, i);
+        if (negateY)
+            LoadComplement(yb, out);
+        else
+            Load(yb, out);
+        if (xb.kind == ByteKind::Zero) {
+            if (op == "and") out.push_back("\tmovlw\t0");
+        } else {
+            OpW(op, xb, out);
+        }
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
+                Lines& out) {
+    Truth(x, out);
+    out.push_back("\tmovwf\tQLX_R0");
+    Truth(y, out);
+    if (negateY) out.push_back("\txorlw\t1");
+    out.push_back("\t" + kRegisterOp.at(op) + "\tQLX_R0, W");
+    StoreFlagValue(d, out);
+}
+
+void GenLnot(const Operand& y, const Operand& d, Lines& out) {
+    Truth(y, out);
+    out.push_back("\txorlw\t1");
+    StoreFlagValue(d, out);
+}
+
+void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    struct Rule {
+        bool equality;
+        bool swap;
+        const char* test;
+    };
+    static const std::map<std::string, Rule> kRules = {
+        {"CMPEQ", {true, false, "Z"}},  {"CMPNE", {true, false, "NZ"}}, {"CMPGE", {false, false, "C"}},
+        {"CMPLT", {false, false, "NC"}}, {"CMPLE", {false, true, "C"}},  {"CMPGT", {false, true, "NC"}},
+    };
+    const Rule& rule = kRules.at(name);
+    const Operand& p = rule.swap ? y : x;
+    const Operand& q = rule.swap ? x : y;
+    if (rule.equality)
+        CompareEq(p, q, out);
+    else
+        CompareGe(p, q, out);
+    if (d.kind == 'L') {
+        out.push_back(std::string("\tQL?J") + rule.test + "\t" + d.ref);
+        return;
+    }
+    FlagToW(rule.test, out);
+    StoreFlagValue(d, out);
+}
+
+void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out) {
+    if (y.kind == 'T') {
+        // A bit in the access bank or bank 0 is tested in place.
+        out.push_back("\tQL?BK\t" + y.reg);
+        out.push_back("\tif QLXPB == 0");
+        out.push_back(std::string("\tQL?JB") + (whenTrue ? "S" : "C") + "\t" + y.reg + ", " + y.bit + ", " + label.ref);
+        out.push_back("\telse");
+        Truth(y, out);
+        out.push_back("\tQL?B0");
+        out.push_back(std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref);
+        out.push_back("\tendif");
+        return;
+    }
+    Truth(y, out);
+    out.push_back("\tQL?B0");
+    out.push_back(std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref);
+}
+
+void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
+                const Operand& d, Lines& out) {
+    static const char* const kInputRegisters[] = {"QLX_R0", "QLX_R1"};
+    for (size_t i = 0; i < inputs.size() && i < 2; ++i) LoadWord(inputs[i], kInputRegisters[i], out);
+    out.push_back("\tQL?CALL\t" + entry);
+    StoreWord(result, d, out);
+}
+
+void GenNot(const Operand& y0, const Operand& d, Lines& out) {
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        LoadComplement(ByteOf(y, i), out);
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+void GenUminus(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    NegateR0(out);
+    StoreWord("QLX_R0", d, out);
+}
+
+void GenAbs(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    out.push_back("\tlocal\tqlpositive");
+    out.push_back("\tbtfss\tQLX_R0 + 1, 7");
+    out.push_back("\tbra\tqlpositive");
+    NegateR0(out);
+    out.push_back("qlpositive");
+    StoreWord("QLX_R0", d, out);
+}
+
+void GenMove(const Operand& x, const Operand& d, Lines& out) {
+    auto loadBit = [&out](const Operand& b) {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + b.reg);
+        out.push_back("\tbtfsc\t" + b.reg + ", " + b.bit);
+        out.push_back("\tmovlw\t1");
+    };
+    if (d.kind == 'T') {
+        if (x.kind == 'C') {
+            out.push_back("\tQL?BK\t" + d.reg);
+            out.push_back("\tif (" + x.ref + ") & 1");
+            out.push_back("\tbsf\t" + d.reg + ", " + d.bit);
+            out.push_back("\telse");
+            out.push_back("\tbcf\t" + d.reg + ", " + d.bit);
+            out.push_back("\tendif");
+            return;
+        }
+        if (x.kind == 'T')
+            loadBit(x);
+        else
+            Load(ByteOf(x, 0), out);
+        StoreBitW(d, out);
+        return;
+    }
+    if (x.kind == 'T') {
+        loadBit(x);
+        StoreW(d, 0, out);
+        if (d.kind == 'W') ClearHigh(d, out);
+        return;
+    }
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte b = ByteOf(x, i);
+        const std::string reg = i == 0 ? d.ref : HighOf(d.ref);
+        if (b.kind == ByteKind::Const) {
+            out.push_back("\tQL?STK\t" + reg + ", " + b.text);
+        } else if (b.kind == ByteKind::Zero) {
+            out.push_back("\tQL?BK\t" + reg);
+            out.push_back("\tclrf\t" + reg);
+        } else {
+            out.push_back("\tmovff\t" + b.text + ", " + reg);
+        }
+    }
+}
+
+namespace {
+
+// A FOR step of a bit counter: the counter changes by the step's bit 0, and the loop goes on
+// unless the sum or difference leaves 0..1: when the step is 0, or the step is 1 and the
+// counter was 0 (up) or 1 (down).
+void GenNextBit(bool down, const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    LoadWord(y, "QLX_R1", out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tclrf\tQLX_R4");
+    out.push_back("\tmovf\tQLX_R1, W");
+    out.push_back("\tandlw\t0xFE");
+    out.push_back("\tiorwf\tQLX_R1 + 1, W");
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbsf\tQLX_R4, 0");
+    out.push_back(down ? "\tmovlw\t1" : "\tmovlw\t0");
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
+    out.push_back(down ? "\tmovlw\t0" : "\tmovlw\t1");
+    out.push_back("\tandwf\tQLX_R1, W");
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbcf\tQLX_R4, 0");
+    out.push_back("\tmovlw\t1 << (" + x.bit + ")");
+    out.push_back("\tbtfsc\tQLX_R1, 0");
+    out.push_back("\txorwf\t" + x.reg + ", f");
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JBS\tQLX_R4, 0, " + label.ref);
+}
+
+}  // namespace
+
+bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind == 'T') {
+        GenNextBit(false, x, y, label, out);
+        return true;
+    }
+    if (x.kind != 'B' && x.kind != 'W') return false;
+    const bool byteByWord = x.kind == 'B' && y.kind == 'W';
+    Operand step = y;
+    if (byteByWord) {
+        // A byte counter stepped by a word of 256 or more always carries out of the byte.
+        out.push_back("\tlocal\tqlexit");
+        out.push_back("\tQL?BK\t" + HighOf(y.ref));
+        out.push_back("\tmovf\t" + HighOf(y.ref) + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tbnz\tqlexit");
+        step = Register('B', y.ref);
+    }
+    if (x.kind == 'B' && y.kind == 'C') {
+        // The carry out of the byte addition ends the loop; a step of 256 or more always does.
+        out.push_back("\tif high (" + y.ref + ") == 0");
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\taddwf\t" + x.ref + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JNC\t" + label.ref);
+        out.push_back("\telse");
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\taddwf\t" + x.ref + ", f");
+        out.push_back("\tQL?B0");
+        out.push_back("\tendif");
+        return true;
+    }
+    // x = x + step; the sum is below the step exactly when the addition carried.
+    GenAdd(x, step, x, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JNC\t" + label.ref);
+    if (byteByWord) out.push_back("qlexit");
+    return true;
+}
+
+bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out) {
+    if (x.kind == 'T') {
+        GenNextBit(true, x, y, label, out);
+        return true;
+    }
+    if (x.kind != 'B' && x.kind != 'W') return false;
+    // x - y borrows exactly when y > x; a byte counter with a word step compares the whole
+    // word first.
+    if (x.kind == 'B' && y.kind != 'B') {
+        CompareGe(x, y, out);
+        out.push_back("\tclrf\tQLX_R2");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tincf\tQLX_R2, f");
+        GenSub(x, y, x, out);
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JBS\tQLX_R2, 0, " + label.ref);
+        return true;
+    }
+    GenSub(x, y, x, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?JC\t" + label.ref);
+    return true;
+}
+
+void GenPin(const std::string& name, const Operand& pin, Lines& out) {
+    if (pin.kind == 'C') {
+        out.push_back("\tQL?PIN" + name + "\t" + pin.ref);
+        return;
+    }
+    if (pin.kind == 'T') {
+        out.push_back("\tQL?PBIT" + name + "\t" + pin.reg + ", " + pin.bit);
+        return;
+    }
+    // A word of 256 or more names no pin: the routine gets a number above 15.
+    Load(ByteOf(pin, 0), out);
+    if (pin.kind == 'W') {
+        out.push_back("\tQL?BK\t" + HighOf(pin.ref));
+        out.push_back("\tmovf\t" + HighOf(pin.ref) + ", f");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t0xFF");
+    }
+    out.push_back("\tQL?B0");
+    out.push_back("\tQL?CALL\tQLX_PIN" + name);
+}
+
+void GenPause(const Operand& ms, Lines& out) {
+    LoadWord(ms, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_PAUSE");
+}
+
+void GenPauseUs(const Operand& us, Lines& out) {
+    out.push_back("\tlocal\tqlstart");
+    out.push_back("qlstart");
+    LoadWord(us, "QLX_R0", out);
+    out.push_back("\tQL?PAUSEUS\tqlstart");
+}
+
+// ---- Array elements ---------------------------------------------------------------------------
+
+namespace {
+
+// FSR0 = the register of array[index]. The index is read first (into QLX_R0); a constant
+// index is resolved by the assembler. For a bit array the result is the bit's number when the
+// index is constant, else "" and QLX_R6 holds the bit's mask.
+std::string ElementAddress(const Operand& array, const Operand& index, Lines& out) {
+    if (array.kind == 'T') {
+        if (index.kind == 'C') {
+            const std::string bitAddress = "((" + array.reg + ") * 8 + (" + array.bit + ") + (" + index.ref + "))";
+            out.push_back("\tlfsr\t0, (" + bitAddress + " >> 3) & 0xFFF");
+            return "(" + bitAddress + " & 7)";
+        }
+        LoadWord(index, "QLX_R0", out);
+        out.push_back("\tmovlw\t" + array.bit);
+        out.push_back("\taddwf\tQLX_R0, f");
+        out.push_back("\tmovlw\t0");
+        out.push_back("\taddwfc\tQLX_R0 + 1, f");
+        out.push_back("\tQL?STK\tQLX_R1, low (" + array.reg + ")");
+        out.push_back("\tQL?STK\tQLX_R1 + 1, high (" + array.reg + ")");
+        out.push_back("\tQL?CALL\tQLX_ABIT");
+        return "";
+    }
+    const std::string size = array.kind == 'W' ? "2" : "1";
+    if (index.kind == 'C') {
+        out.push_back("\tlfsr\t0, ((" + array.ref + ") + (" + index.ref + ") * " + size + ") & 0xFFF");
+        return "";
+    }
+    LoadWord(index, "QLX_R0", out);
+    if (array.kind == 'W') {
+        out.push_back("\tbcf\tSTATUS, C");
+        out.push_back("\trlcf\tQLX_R0, f");
+        out.push_back("\trlcf\tQLX_R0 + 1, f");
+    }
+    out.push_back("\tmovlw\tlow (" + array.ref + ")");
+    out.push_back("\taddwf\tQLX_R0, W");
+    out.push_back("\tmovwf\tFSR0L");
+    out.push_back("\tmovlw\thigh (" + array.ref + ")");
+    out.push_back("\taddwfc\tQLX_R0 + 1, W");
+    out.push_back("\tmovwf\tFSR0H");
+    return "";
+}
+
+}  // namespace
+
+void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+    // A value in a variable is taken before FSR0 is set, so that even FSR0 itself can be stored.
+    if (value.kind != 'C') {
+        if (array.kind == 'W') {
+            LoadWord(value, "QLX_R4", out);
+        } else if (value.kind == 'T') {
+            AsBytes(value, "QLX_R4", out);
+        } else {
+            out.push_back("\tmovff\t" + value.ref + ", QLX_R4");
+        }
+    }
+    const std::string bit = ElementAddress(array, index, out);
+    if (array.kind == 'T') {
+        const bool constant = value.kind == 'C';
+        if (!bit.empty()) {
+            if (constant) {
+                out.push_back("\tif ((" + value.ref + ") & 1)");
+                out.push_back("\tbsf\tINDF0, " + bit);
+                out.push_back("\telse");
+                out.push_back("\tbcf\tINDF0, " + bit);
+                out.push_back("\tendif");
+            } else {
+                out.push_back("\tbtfsc\tQLX_R4, 0");
+                out.push_back("\tbsf\tINDF0, " + bit);
+                out.push_back("\tbtfss\tQLX_R4, 0");
+                out.push_back("\tbcf\tINDF0, " + bit);
+            }
+        } else {
+            out.push_back("\tmovf\tQLX_R6, W");
+            if (constant) {
+                out.push_back("\tif ((" + value.ref + ") & 1)");
+                out.push_back("\tiorwf\tINDF0, f");
+                out.push_back("\telse");
+                out.push_back("\txorlw\t0xFF");
+                out.push_back("\tandwf\tINDF0, f");
+                out.push_back("\tendif");
+            } else {
+                out.push_back("\tbtfsc\tQLX_R4, 0");
+                out.push_back("\tiorwf\tINDF0, f");
+                out.push_back("\txorlw\t0xFF");
+                out.push_back("\tbtfss\tQLX_R4, 0");
+                out.push_back("\tandwf\tINDF0, f");
+            }
+        }
+        return;
+    }
+    if (value.kind == 'C') {
+        out.push_back("\tmovlw\tlow (" + value.ref + ")");
+        out.push_back(array.kind == 'W' ? "\tmovwf\tPOSTINC0" : "\tmovwf\tINDF0");
+        if (array.kind == 'W') {
+            out.push_back("\tmovlw\thigh (" + value.ref + ")");
+            out.push_back("\tmovwf\tINDF0");
+        }
+        return;
+    }
+    out.push_back(array.kind == 'W' ? "\tmovff\tQLX_R4, POSTINC0" : "\tmovff\tQLX_R4, INDF0");
+    if (array.kind == 'W') out.push_back("\tmovff\tQLX_R4 + 1, INDF0");
+}
+
+void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+    const std::string bit = ElementAddress(array, index, out);
+    if (array.kind == 'T' && !bit.empty()) {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tbtfsc\tINDF0, " + bit);
+        out.push_back("\tmovlw\t1");
+    } else if (array.kind == 'T') {
+        out.push_back("\tmovf\tINDF0, W");
+        out.push_back("\tandwf\tQLX_R6, W");
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    } else if (dest.kind == 'T') {
+        out.push_back("\tmovf\tINDF0, W");
+    } else {
+        // Straight from the element into the destination, whatever their banks.
+        out.push_back("\tmovff\t" + std::string(array.kind == 'W' ? "POSTINC0" : "INDF0") + ", " + dest.ref);
+        if (dest.kind == 'W') {
+            if (array.kind == 'W')
+                out.push_back("\tmovff\tINDF0, " + HighOf(dest.ref));
+            else
+                ClearHigh(dest, out);
+        }
+        return;
+    }
+    StoreFlagValue(dest, out);
+}
+
+// ---- Tables -----------------------------------------------------------------------------------
+
+namespace {
+
+// QLX_T = index; a jump to `end` when it is not below `count`.
+void IndexBelowCount(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
+    const Operand t = Register('W', "QLX_T");
+    GenMove(index, t, out);
+    out.push_back("\tQL?B0");
+    CompareGe(t, count, out);
+    out.push_back("\tQL?JC\t" + end.ref);
+}
+
+void CountDownT(Lines& out) {
+    out.push_back("\tdecf\tQLX_T, f");
+    out.push_back("\tbtfss\tSTATUS, C");
+    out.push_back("\tdecf\tQLX_T + 1, f");
+}
+
+// Z set when QLX_T is zero.
+void TestT(Lines& out) {
+    out.push_back("\tmovf\tQLX_T, W");
+    out.push_back("\tiorwf\tQLX_T + 1, W");
+}
+
+}  // namespace
+
+// The steps are gotos of 4 bytes each right after the command: the index picks one through
+// PCLATU:PCLATH:PCL.
+void GenBranch(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
+    out.push_back("\tif (" + count.ref + ") > 16383");
+    out.push_back("\terror\t\"BRANCH with more than 16383 labels\"");
+    out.push_back("\tendif");
+    out.push_back("\tlocal\tqltab");
+    IndexBelowCount(index, count, end, out);
+    out.push_back("\trlcf\tQLX_T, f");  // C is clear: the index was below the count
+    out.push_back("\trlcf\tQLX_T + 1, f");
+    out.push_back("\trlcf\tQLX_T, f");
+    out.push_back("\trlcf\tQLX_T + 1, f");
+    out.push_back("\tmovlw\tupper (qltab)");
+    out.push_back("\tmovwf\tPCLATU");
+    out.push_back("\tmovlw\tlow (qltab)");
+    out.push_back("\taddwf\tQLX_T, f");
+    out.push_back("\tmovlw\thigh (qltab)");
+    out.push_back("\taddwfc\tQLX_T + 1, W");
+    out.push_back("\tmovwf\tPCLATH");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tPCLATU, f");
+    out.push_back("\tmovf\tQLX_T, W");
+    out.push_back("\tmovwf\tPCL");
+    out.push_back("qltab");
+}
+
+void GenBranchStep(const Operand& label, Lines& out) { out.push_back("\tgoto\t" + label.ref); }
+
+void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out) {
+    out.push_back("\tlocal\tqltab");
+    IndexBelowCount(index, count, end, out);
+    out.push_back("\tcall\tqltab");
+    GenMove(Register('W', "QLX_R0"), dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tgoto\t" + end.ref);
+    out.push_back("qltab");
+}
+
+void GenLookupStep(const Operand& value, Lines& out) {
+    out.push_back("\tlocal\tqlnext");
+    TestT(out);
+    out.push_back("\tbnz\tqlnext");
+    GenMove(value, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\treturn");
+    out.push_back("qlnext");
+    CountDownT(out);
+}
+
+void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
+                 const Operand& dest, Lines& out) {
+    out.push_back("\tlocal\tqltab");
+    GenMove(x, Register('W', "QLX_R4"), out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tclrf\tQLX_T");
+    out.push_back("\tclrf\tQLX_T + 1");
+    out.push_back("QLXLDOP = " + code);
+    out.push_back("QLXLDN = " + count.ref);
+    out.push_back("\tif (" + count.ref + ") > 0");
+    out.push_back("\tcall\tqltab");
+    out.push_back("\tQL?JBS\tQLX_T + 1, 7, " + end.ref);
+    GenMove(Register('W', "QLX_T"), dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tendif");
+    out.push_back("\tgoto\t" + end.ref);
+    out.push_back("qltab");
+}
+
+void GenLookdownStep(const Operand& value, Lines& out) {
+    static const char* const kCodes[] = {"CMPEQ", "CMPNE", "CMPGT", "CMPLT", "CMPLE", "CMPGE"};
+    out.push_back("\tlocal\tqlfound, qlnext");
+    Operand found = LabelOperand();
+    found.ref = "qlfound";
+    const Operand x = Register('W', "QLX_R4");
+    // gpasm 1.4 has no elif: one nested if per code.
+    for (int i = 0; i < 6; ++i) {
+        out.push_back("\tif QLXLDOP == " + std::to_string(i));
+        GenComparison(kCodes[i], x, value, found, out);
+        out.push_back("\telse");
+    }
+    out.push_back("\terror\t\"comparison code out of range 0..5\"");
+    for (int i = 0; i < 6; ++i) out.push_back("\tendif");
+    out.push_back("\tQL?B0");
+    out.push_back("\tbra\tqlnext");
+    out.push_back("qlfound");
+    out.push_back("\treturn");
+    out.push_back("qlnext");
+    out.push_back("\tinfsnz\tQLX_T, f");
+    out.push_back("\tincf\tQLX_T + 1, f");
+    out.push_back("QLXLDN = QLXLDN - 1");
+    out.push_back("\tif QLXLDN == 0");
+    out.push_back("\tsetf\tQLX_T + 1");
+    out.push_back("\treturn");
+    out.push_back("\tendif");
+}
+
+// ---- Memory -----------------------------------------------------------------------------------
+
+void GenRead(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_EEREAD");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenWrite(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tQL?CALL\tQLX_EEWRITE");
+}
+
+void GenPeek(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tmovff\tQLX_R0, FSR0L");
+    out.push_back("\tmovff\tQLX_R0 + 1, FSR0H");
+    out.push_back("\tmovff\tINDF0, QLX_R1");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenPoke(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tmovff\tQLX_R0, FSR0L");
+    out.push_back("\tmovff\tQLX_R0 + 1, FSR0H");
+    out.push_back("\tmovff\tQLX_R1, INDF0");
+}
+
+void GenRandom(const Operand& var, Lines& out) {
+    LoadWord(var, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_RANDOM");
+    GenMove(Register('W', "QLX_R0"), var, out);
+}
+
+void GenSwap(const Operand& a, const Operand& b, Lines& out) {
+    GenMove(a, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    GenMove(b, a, out);
+    out.push_back("\tQL?B0");
+    GenMove(Register('W', "QLX_R0"), b, out);
+}
+
+}  // namespace genmac::pic18
