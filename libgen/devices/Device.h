@@ -71,6 +71,7 @@ struct Device {
     int pageCount = 1;
     int programSize = 0;
     std::vector<ConfigWord> config;
+    int accessSplit = 0;  // PIC18: the access bank's RAM lies below it, its SFRs from 0xF00 + it
 
     // linker script
     std::vector<Range> codePages;     // program memory the program may use, in order
@@ -78,6 +79,7 @@ struct Device {
     std::vector<Range> gpr;           // general purpose RAM of one bank only (DATABANK gprN)
     std::vector<SharedBlock> shared;  // RAM seen from more than one bank (SHAREBANK)
     std::vector<Range> sfr;
+    std::optional<Range> accessRam;   // PIC18: ACCESSBANK accessram, the RAM of the access bank
 
     // device header
     std::vector<Register> registers;  // in the header's order

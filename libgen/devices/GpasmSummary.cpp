@@ -105,6 +105,8 @@ bool ReadGpasmSummary(const Gputils& tools, Device& device) {
         } else if (key == "Common RAM") {
             size_t dash = value.find('-');
             device.commonRam = Range{ParseNumber(value.substr(0, dash)), ParseNumber(value.substr(dash + 1))};
+        } else if (key == "Access Split") {
+            device.accessSplit = ParseNumber(value);
         } else if (key == "Max. RAM Addr.") {
             device.maxRam = ParseNumber(value);
         } else if (key == "Page Size") {

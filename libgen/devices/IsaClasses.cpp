@@ -14,6 +14,7 @@ const std::vector<IsaClass>& IsaClasses() {
         // class    gpasm -l   family table           writer
         {"PIC14", "14", "families_pic14.tsv", WritePic14},
         {"PIC14E", "14e", "families_pic14e.tsv", WritePic14e},
+        {"PIC16E", "16", "families_pic18.tsv", WritePic18},
     };
     return kClasses;
 }

@@ -47,6 +47,8 @@ WrittenPart WritePic14(const Device& device, const Family& family, const FamilyT
 
 WrittenPart WritePic14e(const Device& device, const Family& family, const FamilyTable& families,
                         const WriterContext& context);
+WrittenPart WritePic18(const Device& device, const Family& family, const FamilyTable& families,
+                       const WriterContext& context);
 
 // Writes `text` to dir/name through a temporary file, so that a build stopped half way leaves
 // no cut-off file. Throws ReadError when it cannot.

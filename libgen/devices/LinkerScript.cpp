@@ -57,6 +57,8 @@ void ReadLinkerScript(const Gputils& tools, Device& device) {
         } else if (e.kind == "DATABANK") {
             if (e.name.rfind("sfr", 0) == 0) device.sfr.push_back(e.range);
             else if (!e.isProtected) device.gpr.push_back(e.range);
+        } else if (e.kind == "ACCESSBANK") {
+            if (e.name == "accessram") device.accessRam = e.range;
         } else if (e.kind == "SHAREBANK") {
             if (!e.isProtected) {
                 sharedByName[e.name] = device.shared.size();

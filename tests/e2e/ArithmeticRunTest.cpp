@@ -161,7 +161,7 @@ TEST_P(ArithmeticRun, ResultsInRamMatchTheLibraryArithmetic) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string name = "_R" + std::to_string(i);
         const Location at = b.At(name);
-        EXPECT_EQ(at.address / 0x80, static_cast<int>(i % banks)) << name << " is not in its bank";
+        EXPECT_EQ(BankOf(device, at.address), static_cast<int>(i % banks)) << name << " is not in its bank";
         EXPECT_EQ(ValueOf(ram, at, cases[i].kind), Truncated(cases[i].value(v), cases[i].kind))
             << cases[i].expression << " into " << KindName(cases[i].kind) << " " << name;
     }
@@ -183,7 +183,7 @@ TEST_P(ArithmeticRun, ResultsInRamMatchTheLibraryArithmetic) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ArithmeticRun,
-    ::testing::Combine(::testing::Values("16F628A", "16F877A", "16F1825", "16F1788"),
+    ::testing::Combine(::testing::Values("16F628A", "16F877A", "16F1825", "16F1788", "18F452", "18F4550", "18F26K22"),
                        ::testing::Values(Inputs{1234, 567, 200, 7, 1, 0},      // ordinary values
                                          Inputs{0xFFF0, 0, 0, 17, 0, 1},       // / 0, // 0, long shifts
                                          Inputs{0x8001, 0x8001, 255, 1, 1, 1}  // equal operands, bit 15 set

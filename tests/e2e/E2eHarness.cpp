@@ -76,6 +76,10 @@ std::vector<std::string> PartsOfClass(const std::string& isa) {
     return parts;
 }
 
+int BankOf(const std::string& device, int address) {
+    return device.rfind("18", 0) == 0 ? address / 0x100 : address / 0x80;
+}
+
 std::string SimProcessor(const std::string& device) { return sim::GpsimName(device); }
 
 std::string Simulate(const Build& build, const std::string& script) {

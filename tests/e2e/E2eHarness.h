@@ -48,6 +48,10 @@ int RamBanks(const std::string& device, int limit = 16);
 // The parts of one class (gpasm's "PIC14E", ...) that devices.tsv beside qlx lists, in its order.
 std::vector<std::string> PartsOfClass(const std::string& isa);
 
+// The RAM bank of an address on a device: 256-byte banks on PIC18 parts ("18F452"), where the
+// access bank's RAM counts as bank 0, and 128-byte banks on the 14-bit parts.
+int BankOf(const std::string& device, int address);
+
 // gpsim's name of a device (the 16F84A is p16f84 there).
 std::string SimProcessor(const std::string& device);
 

@@ -143,7 +143,7 @@ TEST_P(TableMemoryRun, ResultsInRamAndEepromMatchTheLibraryCommands) {
         for (size_t i = first; i < last; ++i) {
             const std::string name = "_R" + std::to_string(i);
             const Location at = b.At(name);
-            EXPECT_EQ(at.address / 0x80, static_cast<int>(i % banks)) << name << " is not in its bank";
+            EXPECT_EQ(BankOf(device, at.address), static_cast<int>(i % banks)) << name << " is not in its bank";
             const uint32_t mask = cases[i].kind == 'W' ? 0xFFFF : cases[i].kind == 'B' ? 0xFF : 1;
             EXPECT_EQ(ValueOf(ram, at, cases[i].kind), cases[i].expected & mask) << cases[i].code;
             // What the memory cases leave behind them.
@@ -232,7 +232,8 @@ TEST(TableMemoryRunPages, LookupTablesAcrossBoundaries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "12F1840", "16F1825", "16F1788"));
+INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "12F1840", "16F1825", "16F1788",
+                                                                 "18F452", "18F4550", "18F26K22"));
 
 }  // namespace
 }  // namespace qlx::e2e

@@ -137,6 +137,40 @@ TEST_P(UnaryOperator, EveryKindCombinationInEveryBank) {
 INSTANTIATE_TEST_SUITE_P(Lib, UnaryOperator, ::testing::ValuesIn(kUnaryOps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same operators in the PIC18 library, on one part of each PIC18 family layout (access
+// split 0x80, USB RAM banks and split 0x60, ANSEL registers and split 0x60).
+const char* const kPic18Devices[] = {"18F452", "18F4550", "18F26K22"};
+
+class BinaryOperator18 : public ::testing::TestWithParam<std::tuple<const char*, BinaryOp>> {};
+
+TEST_P(BinaryOperator18, EveryKindCombinationInEveryBank) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const auto& [device, op] = GetParam();
+    auto failures = RunCases(BinaryCases(op.name, op.f, kPairs), device);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, BinaryOperator18,
+                         ::testing::Combine(::testing::ValuesIn(kPic18Devices), ::testing::ValuesIn(kBinaryOps)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+class UnaryOperator18 : public ::testing::TestWithParam<std::tuple<const char*, UnaryOp>> {};
+
+TEST_P(UnaryOperator18, EveryKindCombinationInEveryBank) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const auto& [device, op] = GetParam();
+    auto failures = RunCases(UnaryCases(op.name, op.f, kSingles), device);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, UnaryOperator18,
+                         ::testing::Combine(::testing::ValuesIn(kPic18Devices), ::testing::ValuesIn(kUnaryOps)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
 // The sine table over every angle, one program per quarter turn.
 TEST(LibSine, EveryAngle) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";

@@ -66,6 +66,10 @@ bool ToolsAvailable() {
 
 std::string LibDir() { return QLX_BUILD_DIR; }
 
+bool IsPic18(const std::string& device) { return device.rfind("18", 0) == 0; }
+
+std::string LibraryName(const std::string& device) { return IsPic18(device) ? "QLX18" : "QLX14"; }
+
 std::string HexDigits(unsigned value, int width) {
     std::ostringstream s;
     s << std::uppercase << std::hex << std::setw(width) << std::setfill('0') << value;
@@ -130,7 +134,7 @@ std::string Program::Text(const std::string& macName) const {
         s << "\n";
     }
     // The RAM model lines are informative only; variables are written as RAM_START offsets.
-    const int ramStart = device_ == "16F84A" ? 0x0C : 0x20;
+    const int ramStart = IsPic18(device_) ? 0x00 : device_ == "16F84A" ? 0x0C : 0x20;
     s << "\n" << Padded("RAM_START", 16) << "\t\tEQU\t0" << HexDigits(ramStart, 4) << "h";
     for (size_t i = 0; i < banks_.size(); ++i) {
         const std::string bank = "BANK" + std::to_string(i);
@@ -157,7 +161,7 @@ std::string Program::Text(const std::string& macName) const {
     s << "\n";
     s << eeprom_;
     s << "\n\tINCLUDE\t\"" << macName << "\"";
-    s << "\n\tINCLUDE\t\"QLX14.LIB\"\n";
+    s << "\n\tINCLUDE\t\"" << LibraryName(device_) << ".LIB\"\n";
     for (const std::string& c : code_) s << "\n" << c;
     s << "\n\tLABEL?L\t_QLXTESTEND\t";
     s << "\n\tEND?\t";
@@ -240,7 +244,7 @@ AsmResult Assemble(const Program& program, const std::string& name) {
     const std::string macName = name + ".MAC";
     const std::string asmText = program.Text(macName);
     WriteFile(dir / (name + ".ASM"), asmText);
-    WriteFile(dir / macName, CopyUsedMacros(asmText, LibDir() + "/QLX14.MAC"));
+    WriteFile(dir / macName, CopyUsedMacros(asmText, LibDir() + "/" + LibraryName(program.Device()) + ".MAC"));
     for (const char* ext : {".err", ".hex", ".cod", ".lst"}) fs::remove(dir / (name + ext));
     const std::string cmd = "cd '" + r.dir + "' && gpasm -k -I '" + LibDir() + "' " + name +
                             ".ASM >/dev/null 2>&1";

@@ -18,6 +18,10 @@ bool ToolsAvailable();
 // the generated macro file.
 std::string LibDir();
 
+// PIC18 parts ("18F452") take the PIC18 library, QLX18.MAC and QLX18.LIB; the others QLX14.
+bool IsPic18(const std::string& device);
+std::string LibraryName(const std::string& device);
+
 // A RAM variable of a test program.
 struct Var {
     std::string name;   // BASIC name without the "_" prefix

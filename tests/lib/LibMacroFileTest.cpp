@@ -25,9 +25,10 @@ std::string Read(const std::string& path) { return ReadText(path); }
 // macro bodies), and its parameters are those its kind letters call for: two for a bit, one
 // for any other operand. Which names have blocks is checked against the compiler's tables in
 // LibMacroCoverageTest.cpp.
-TEST(LibMacroFile, EveryBlockIsWellFormed) {
+void ExpectWellFormedBlocks(const std::string& file) {
+    SCOPED_TRACE(file);
     std::vector<std::string> errors;
-    const std::string text = Read(LibDir() + "/QLX14.MAC");
+    const std::string text = Read(LibDir() + "/" + file);
     auto blocks = MacroBlocks(text, &errors);
     EXPECT_TRUE(errors.empty()) << Join(errors);
     EXPECT_GT(blocks.size(), 1000u);
@@ -55,6 +56,27 @@ TEST(LibMacroFile, EveryBlockIsWellFormed) {
         const size_t expected = kinds.size() + static_cast<size_t>(std::count(kinds.begin(), kinds.end(), 'T'));
         EXPECT_EQ(params[name], expected) << name;
     }
+}
+
+TEST(LibMacroFile, EveryBlockIsWellFormed) { ExpectWellFormedBlocks("QLX14.MAC"); }
+
+// The PIC18 macro file has a block for every name of the 14-bit one (both come from the table
+// every instruction set shares), and its blocks are as well formed.
+TEST(LibMacroFile, Pic18FileHasEveryName) {
+    ExpectWellFormedBlocks("QLX18.MAC");
+    std::vector<std::string> errors;
+    auto names = [&errors](const std::string& file) {
+        std::set<std::string> set;
+        for (const auto& [name, lines] : MacroBlocks(Read(LibDir() + "/" + file), &errors)) set.insert(name);
+        return set;
+    };
+    const std::set<std::string> pic14 = names("QLX14.MAC"), pic18 = names("QLX18.MAC");
+    std::vector<std::string> missing, extra;
+    std::set_difference(pic14.begin(), pic14.end(), pic18.begin(), pic18.end(), std::back_inserter(missing));
+    std::set_difference(pic18.begin(), pic18.end(), pic14.begin(), pic14.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << Join(missing);
+    EXPECT_TRUE(extra.empty()) << Join(extra);
+    EXPECT_TRUE(errors.empty()) << Join(errors);
 }
 
 // A name the library does not implement yet stops the assembly and says which macro it is.

@@ -13,6 +13,8 @@ namespace {
 
 std::vector<int> BankBases(const std::string& device) {
     if (device == "16F84A") return {0x0C};
+    // PIC18: the access bank, bank 0 above the access split, and two banks reached through BSR.
+    if (IsPic18(device)) return {0x10, 0x90, 0x1F0, 0x3F0};
     if (device == "16F877A") return {0x20, 0xA0, 0x110, 0x190};
     return {0x20, 0xA0, 0x120};
 }

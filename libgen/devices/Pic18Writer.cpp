@@ -1,0 +1,326 @@
+// Pic18Writer.cpp: the writer of the PIC18 class (gpasm class PIC16, gpasm -l16): NAME.BAS with
+// the access bank, the GPR banks, the data EEPROM, LIBRARY "QLX18" and every SFR, and NAME.INC
+// with the facts QLX18.LIB reads (access split, work registers, pins, configuration, start-up).
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "libgen/devices/IsaClasses.h"
+#include "libgen/devices/Readers.h"
+
+namespace gendev {
+namespace {
+
+std::string Hex(int value, int digits = 2) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%0*X", digits, value);
+    return buf;
+}
+
+std::string BasicHex(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%X", value);
+    return buf;
+}
+
+// "NAME<tab>EQU<tab>value<tab>; comment"
+void Equ(std::ostringstream& out, const std::string& name, const std::string& value, const std::string& comment = "") {
+    out << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
+    if (!comment.empty()) out << "\t\t; " << comment;
+    out << "\n";
+}
+
+// The library keeps 32 bytes at the top of the access RAM: 16 work registers (QLX_R0 ...) and
+// 16 for the state of the commands of one statement. Both are reached without BSR.
+constexpr int kLibraryRam = 32;
+
+// Every name the device header defines (registers, bits, configuration symbols): an oscillator
+// option is defined under its own name only when that name is free.
+std::set<std::string> HeaderNames(const Device& d) {
+    std::set<std::string> names;
+    for (const Register& r : d.registers) {
+        names.insert(r.name);
+        for (const auto& [bit, number] : r.bits) names.insert(bit);
+    }
+    for (const auto& [symbol, value] : d.configSymbols) names.insert(symbol);
+    return names;
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// The bits of a port that are pins: the bit names R<letter><n> of the port register.
+int PinMask(const Device& d, const std::string& port) {
+    const Register* r = d.FindRegister(port);
+    int mask = 0;
+    if (r != nullptr)
+        for (const auto& [bit, number] : r->bits)
+            if (bit.size() == 3 && bit[0] == 'R' && bit[1] == port.back() && std::isdigit(static_cast<unsigned char>(bit[2])) &&
+                number >= 0 && number < 8)
+                mask |= 1 << number;
+    return mask != 0 ? mask : 0xFF;
+}
+
+// A configuration directive with the word (byte) it lies in.
+struct Directive {
+    size_t word;
+    const ConfigDirective* directive;
+};
+
+std::optional<Directive> FindDirective(const Device& d, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        for (size_t w = 0; w < d.config.size(); ++w)
+            for (const ConfigDirective& cd : d.config[w].directives)
+                if (cd.name == name) return Directive{w, &cd};
+    return std::nullopt;
+}
+
+const ConfigOption* FirstOption(const ConfigDirective& cd, const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        if (const ConfigOption* o = cd.Find(n)) return o;
+    return nullptr;
+}
+
+// The library's switches (DEFINEs, see lib/README.md) onto the PIC18 directives: the macro
+// parameter, whether the choice applies when it is set, the directives (every one found is set:
+// CP0..CP3), the options, and what it does.
+struct Switch {
+    std::string param;
+    bool whenSet;
+    std::vector<std::string> directives, options;
+    std::string what;
+};
+
+const std::vector<Switch>& Switches() {
+    static const std::vector<Switch> kSwitches = {
+        {"Wdt", false, {"WDT", "WDTEN", "WDTE"}, {"OFF"}, "watchdog off"},
+        {"Wdt", true, {"WDT", "WDTEN", "WDTE"}, {"ON"}, "watchdog on"},
+        {"Pwrt", true, {"PWRT", "PWRTEN", "PWRTE"}, {"ON"}, "power-up timer on"},
+        {"Pwrt", false, {"PWRT", "PWRTEN", "PWRTE"}, {"OFF"}, "power-up timer off"},
+        {"Lvp", false, {"LVP"}, {"OFF"}, "low-voltage programming off"},
+        {"Cp", true, {"CP", "CP0", "CP1", "CP2", "CP3", "CP4", "CP5", "CP6", "CP7"}, {"ON"}, "code protection on"},
+        {"Mclr", false, {"MCLRE"}, {"OFF", "INTMCLR"}, "MCLR pin a digital input"},
+        {"Bor", false, {"BOR", "BOREN"}, {"OFF"}, "brown-out reset off"},
+    };
+    return kSwitches;
+}
+
+}  // namespace
+
+WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
+    WrittenPart written{d.name, d.isa, family.name, {}};
+    auto column = [&](const std::string& c) { return families.Get(family, c); };
+    const std::string firstLine = ": written by libgen/devices/gendev from " + context.sourceNote + " data (" +
+                                  d.linkerFile + ", " + d.headerFile + ", gpasm -s). Edit the generator.";
+    if (d.accessSplit <= 0 || !d.accessRam) throw ReadError("no access bank in the linker script or gpasm -s");
+    const int split = d.accessSplit;
+    const Range access = *d.accessRam;
+    if (access.Size() < kLibraryRam + 16) throw ReadError("too little access RAM for the library");
+    const int scratch = access.last - 15;
+    const int state = access.last - 31;
+
+    // The program's RAM per bank: the general purpose RAM above the access RAM (the linker
+    // script also lists the access RAM as a bank of the extended instruction set's mode).
+    std::map<int, Range> banks;
+    for (const Range& r : d.gpr) {
+        Range part = r;
+        if (part.last <= access.last) continue;
+        part.first = std::max(part.first, access.last + 1);
+        int bank = part.first / 256;
+        auto found = banks.find(bank);
+        if (found == banks.end()) banks[bank] = part;
+        else found->second = Range{std::min(found->second.first, part.first), std::max(found->second.last, part.last)};
+    }
+
+    // ---- NAME.BAS
+    std::ostringstream bas;
+    bas << "' " << d.name << ".BAS" << firstLine << "\n";
+    bas << "' The PIC" << d.name << " for QLX programs: access bank, RAM banks, data EEPROM, library and\n"
+           "' register names. Read by the compiler before every program compiled for this part.\n\n";
+    bas << "' The access bank's RAM (reached without BSR): " << BasicHex(state) << ".." << BasicHex(access.last)
+        << " is kept for the library's\n' work registers and the state of the commands of one statement.\n";
+    bas << "BANKA " << BasicHex(access.first) << ", " << BasicHex(state - 1) << "\n";
+    bas << "' General purpose RAM of the banks, reached through BSR.\n";
+    for (const auto& [bank, range] : banks)
+        if (bank < 16) bas << "BANK" << bank << " " << BasicHex(range.first) << ", " << BasicHex(range.last) << "\n";
+    const bool eeprom = d.eeprom && d.Has("EEDATA") && d.Has("EECON1");
+    // The data EEPROM's place in the program image (0xF00000) is beyond the compiler's 16-bit
+    // numbers, so NAME.INC defines EEPROM_START and EEPROM_END instead of an EEPROM statement.
+    bas << "\n' Macro file QLX18.MAC and library QLX18.LIB for PIC18 parts.\nLIBRARY \"QLX18\"\n";
+    bas << "\n' Special function registers, defined by the assembler's device header; a 16-bit pair\n"
+           "' whose low byte comes first is also a WORD under the pair's name (TMR1 = TMR1H:TMR1L).\n";
+    std::set<std::string> seen;
+    for (const Register& r : d.registers) {
+        if (!seen.insert(r.name).second) continue;
+        const Register* low = d.FindRegister(r.name + "L");
+        const Register* high = d.FindRegister(r.name + "H");
+        bool word = low != nullptr && high != nullptr && low->address == r.address && high->address == r.address + 1;
+        bas << r.name << " VAR " << (word ? "WORD" : "BYTE") << " EXT\n";
+    }
+
+    // ---- NAME.INC
+    std::ostringstream inc;
+    inc << "; " << d.name << ".INC" << firstLine << "\n";
+    inc << "; Device settings of the PIC" << d.name << " for programs compiled with QLX: included by the generated\n"
+           "; assembler file before its DEFINE section; the library reads it.\n\n";
+    // 302: banked registers are reached with BSR set by the library; 1301: an access-bank
+    // destination chosen by default is what the library means; 212: the configuration bytes
+    // are written with __CONFIG, which takes values computed from the DEFINE switches.
+    inc << "\tLIST\tp=" << d.name << ", r=dec\n\terrorlevel\t-302, -1301, -212\n\tINCLUDE\t\"" << d.headerFile << "\"\n\n";
+    inc << "; Memory\n";
+    Equ(inc, "QLX_ACCESS_SPLIT", Hex(split), "access bank: RAM below, SFRs from 0xF00 plus this");
+    Equ(inc, "QLX_CODE_END", Hex(d.LastCodeAddress(), 6), "last program memory byte address");
+    Equ(inc, "QLX_RAM_END", Hex(d.maxRam, 3), "highest RAM address");
+    Equ(inc, "QLX_SCRATCH", Hex(scratch), "16 bytes of library work registers, in the access bank");
+    Equ(inc, "QLX_STATE", Hex(state), "16 bytes kept for the commands of one statement, in the access bank");
+    Equ(inc, "QLX_STATE_SIZE", "16");
+    Equ(inc, "QLX_EEPROM_SIZE", std::to_string(eeprom ? d.eeprom->Size() : 0));
+    inc << "\n; Data EEPROM: gpasm counts one location per byte on PIC18 parts.\n";
+    Equ(inc, "EEPROM_STEP", "1");
+    Equ(inc, "QLX_HAS_EEPROM", eeprom ? "1" : "0");
+    if (eeprom) {
+        written.features.push_back("eeprom");
+        Equ(inc, "QLX_EE_ADRH", d.Has("EEADRH") ? "1" : "0", "1: EEADRH holds the address's high bits");
+        Equ(inc, "EEPROM_START", Hex(d.eeprom->first, 6), "the data EEPROM in the program image");
+        Equ(inc, "EEPROM_END", Hex(d.eeprom->last, 6));
+    }
+
+    // Pins: 0..7 are PORTB, 8..15 PORTC; without PORTC, 8..15 are PORTA (lib/README.md).
+    if (!d.Has("PORTB")) throw ReadError("no PORTB");
+    // LATx and TRISx lie 9 and 18 bytes above PORTx; checked here per part. A port without
+    // both (RE3 of the 28-pin K22 parts is an input only) is no pin port of the bit operands.
+    auto pinPort = [&](const Register& r) {
+        const Register* lat = d.FindRegister("LAT" + r.name.substr(4));
+        const Register* tris = d.FindRegister("TRIS" + r.name.substr(4));
+        return lat != nullptr && tris != nullptr && lat->address == r.address + 9 && tris->address == r.address + 18;
+    };
+    int portFirst = 0xFFF, portLast = -1;
+    for (const Register& r : d.registers)
+        if (r.name.size() == 5 && r.name.rfind("PORT", 0) == 0 && pinPort(r))
+            portFirst = std::min(portFirst, r.address), portLast = std::max(portLast, r.address);
+    if (!pinPort(*d.FindRegister("PORTB"))) throw ReadError("PORTB: LAT and TRIS not 9 and 18 bytes above the port");
+    // 8..15: PORTC, else PORTA, else no pins (a port without LAT and TRIS is inputs only).
+    std::string port1;
+    for (const char* p : {"PORTC", "PORTA"})
+        if (port1.empty() && d.Has(p) && pinPort(*d.FindRegister(p))) port1 = p;
+    if (portLast - portFirst + 1 != [&] {
+            int n = 0;
+            for (const Register& r : d.registers)
+                if (r.name.size() == 5 && r.name.rfind("PORT", 0) == 0 && pinPort(r)) ++n;
+            return n;
+        }())
+        throw ReadError("the pin ports do not lie one after another");
+    inc << "\n; Pin numbers 0..7 are PORTB.0..7 and 8..15 are "
+        << (port1.empty() ? std::string("no pins") : port1 + ".0..7")
+        << " (a mask tells which bits are pins); LATx is\n; PORTx + 9 and TRISx PORTx + 18.\n";
+    Equ(inc, "QLX_PORT0", "PORTB");
+    Equ(inc, "QLX_PORT1", port1.empty() ? "PORTB" : port1);
+    Equ(inc, "QLX_PINS0", Hex(PinMask(d, "PORTB")));
+    Equ(inc, "QLX_PINS1", Hex(port1.empty() ? 0 : PinMask(d, port1)));
+    Equ(inc, "QLX_PORT_FIRST", Hex(portFirst, 3), "addresses of the port registers, for pin operands given as bits");
+    Equ(inc, "QLX_PORT_LAST", Hex(portLast, 3));
+
+    // ---- Configuration: one byte per word; the oscillator from the library or CONFIG_OSC.
+    std::optional<Directive> osc = FindDirective(d, {"FOSC", "OSC"});
+    const std::set<std::string> headerNames = HeaderNames(d);
+    inc << "\n; The configuration bytes: the oscillator option chosen by the library or CONFIG_OSC (the\n"
+           "; option's value in the oscillator field), then the DEFINE switches; XINST stays off, as the\n"
+           "; library uses the access bank.\n";
+    if (osc) {
+        inc << "; The oscillator options by their names, for DEFINE CONFIG_OSC.\n";
+        for (const ConfigOption& o : osc->directive->options) {
+            if (!IsIdentifier(o.name)) continue;
+            Equ(inc, "QLX_OSC_" + o.name, Hex(o.value));
+            if (!headerNames.count(o.name)) Equ(inc, o.name, Hex(o.value));
+        }
+        // A crystal up to 4 MHz (XT) and above (HS); a part without crystal options keeps its
+        // default oscillator.
+        const ConfigOption* deflt = nullptr;
+        for (const ConfigOption& o : osc->directive->options)
+            if (o.isDefault) deflt = &o;
+        const ConfigOption* xt = FirstOption(*osc->directive, {"XT", "XT_XT", "HS", "HSMP", "HSHP"});
+        const ConfigOption* hs = FirstOption(*osc->directive, {"HS", "HSHP", "HSMP", "HS_HS"});
+        const ConfigOption* fallback = xt != nullptr ? xt : hs != nullptr ? hs : deflt;
+        if (fallback == nullptr) throw ReadError("no crystal or default oscillator option");
+        Equ(inc, "QLX_OSC_LOW", Hex((xt != nullptr ? xt : fallback)->value), "oscillator option up to OSC 4");
+        Equ(inc, "QLX_OSC_HIGH", Hex((hs != nullptr ? hs : fallback)->value), "oscillator option above OSC 4");
+    } else {
+        inc << "; The part's configuration has no oscillator field: CONFIG_OSC is not used.\n";
+        Equ(inc, "QLX_OSC_LOW", "0");
+        Equ(inc, "QLX_OSC_HIGH", "0");
+    }
+    inc << "QLX_CONFIG\tmacro\tOsc, Wdt, Pwrt, Lvp, Cp, Mclr, Bor\n\tlocal\t";
+    for (size_t w = 0; w < d.config.size(); ++w) inc << (w ? ", " : "") << "cfg" << w;
+    inc << "\n";
+    for (size_t w = 0; w < d.config.size(); ++w) inc << "cfg" << w << " = " << Hex(d.config[w].defaultValue) << "\n";
+    auto set = [&](size_t w, const ConfigDirective& cd, const std::string& value) {
+        inc << "cfg" << w << " = (cfg" << w << " & " << Hex(~cd.Field() & 0xFF) << ") | ((" << value << ") & " << Hex(cd.Field())
+            << ")\n";
+    };
+    if (osc) set(osc->word, *osc->directive, "Osc");
+    for (const Switch& s : Switches()) {
+        bool any = false;
+        for (const std::string& name : s.directives) {
+            std::optional<Directive> found = FindDirective(d, {name});
+            if (!found) continue;
+            const ConfigOption* o = FirstOption(*found->directive, s.options);
+            if (o == nullptr) continue;
+            inc << "\tif " << (s.whenSet ? "" : "!") << "(" << s.param << ")\t\t; " << s.what << "\n";
+            set(found->word, *found->directive, Hex(o->value));
+            inc << "\tendif\n";
+            any = true;
+        }
+        if (any) {
+            std::string feature = "cfg-" + s.param;
+            std::transform(feature.begin(), feature.end(), feature.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (std::find(written.features.begin(), written.features.end(), feature) == written.features.end())
+                written.features.push_back(feature);
+        }
+    }
+    if (std::optional<Directive> xinst = FindDirective(d, {"XINST"}))
+        if (const ConfigOption* off = xinst->directive->Find("OFF")) set(xinst->word, *xinst->directive, Hex(off->value));
+    for (size_t w = 0; w < d.config.size(); ++w)
+        inc << "\t__CONFIG\t" << Hex(d.config[w].address, 6) << ", cfg" << w << "\n";
+    inc << "\tendm\n";
+
+    // ---- Start-up: every comparator off and every analog pin digital.
+    std::vector<std::pair<std::string, int>> init;
+    for (const Register& r : d.registers) {
+        const std::string& n = r.name;
+        if (n == "CMCON") init.emplace_back(n, 0x07);  // CM2:CM0 = 111, comparators off
+        else if (n.size() == 7 && n.rfind("CM", 0) == 0 && n.substr(3) == "CON0" && std::isdigit(static_cast<unsigned char>(n[2])))
+            init.emplace_back(n, 0x00);  // CxON clear
+        else if (n.rfind("ANSEL", 0) == 0 && n.size() <= 6)
+            init.emplace_back(n, 0x00);
+    }
+    const Register* adcon1 = d.FindRegister("ADCON1");
+    if (adcon1 != nullptr && adcon1->HasBit("PCFG0")) {
+        const std::string digital = column("adcon1_digital");
+        if (digital.empty() || digital == "-") throw ReadError("ADCON1 has PCFG bits but the family row gives no adcon1_digital");
+        init.emplace_back("ADCON1", ParseNumber(digital));
+    }
+    inc << "\n; Start-up: comparators off and every analog pin digital (" << family.source << ").\n";
+    inc << "QLX_DEVICE_INIT\tmacro\n";
+    if (init.empty()) inc << "; the part has no analog inputs or comparators\n";
+    bool banked = false;
+    for (const auto& [reg, value] : init) {
+        const int address = d.FindRegister(reg)->address;
+        const bool inAccess = address >= 0xF00 + split;
+        if (!inAccess && !banked) inc << "\tmovlb\t" << Hex(address >> 8) << "\n";
+        banked = banked || !inAccess;
+        if (value == 0) inc << "\tclrf\t" << reg << "\n";
+        else inc << "\tmovlw\t" << Hex(value) << "\n\tmovwf\t" << reg << "\n";
+    }
+    if (banked) inc << "\tmovlb\t0x00\n";
+    inc << "\tendm\n";
+
+    WriteFile(context.outputDir, d.name + ".BAS", bas.str());
+    WriteFile(context.outputDir, d.name + ".INC", inc.str());
+    return written;
+}
+
+}  // namespace gendev
