@@ -174,6 +174,7 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     inc << "; Memory\n";
     Equ(inc, "QLX_ACCESS_SPLIT", Hex(split), "access bank: RAM below, SFRs from 0xF00 plus this");
     Equ(inc, "QLX_CODE_END", Hex(d.LastCodeAddress(), 6), "last program memory byte address");
+    Equ(inc, "QLX_PAGES", "1", "goto and call reach all of the program memory: no code pages");
     Equ(inc, "QLX_RAM_END", Hex(d.maxRam, 3), "highest RAM address");
     Equ(inc, "QLX_SCRATCH", Hex(scratch), "16 bytes of library work registers, in the access bank");
     Equ(inc, "QLX_STATE", Hex(state), "16 bytes kept for the commands of one statement, in the access bank");
@@ -223,6 +224,18 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     Equ(inc, "QLX_PINS1", Hex(port1.empty() ? 0 : PinMask(d, port1)));
     Equ(inc, "QLX_PORT_FIRST", Hex(portFirst, 3), "addresses of the port registers, for pin operands given as bits");
     Equ(inc, "QLX_PORT_LAST", Hex(portLast, 3));
+
+    // Modules, from the header (the command groups that drive them read these).
+    inc << "\n; Hardware the commands may need.\n";
+    const bool uart = d.Has("TXSTA") || d.Has("TXSTA1");
+    const bool adc = d.Has("ADCON0") && (d.Has("ADRESH") || d.Has("ADRES"));
+    const bool ccp = d.Has("CCP1CON") && d.Has("PR2");
+    Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
+    Equ(inc, "QLX_HAS_ADC", adc ? "1" : "0");
+    Equ(inc, "QLX_HAS_CCP", ccp ? "1" : "0");
+    if (uart) written.features.push_back("uart");
+    if (adc) written.features.push_back("adc");
+    if (ccp) written.features.push_back("ccp");
 
     // ---- Configuration: one byte per word; the oscillator from the library or CONFIG_OSC.
     std::optional<Directive> osc = FindDirective(d, {"FOSC", "OSC"});

@@ -376,7 +376,7 @@ bool ReadPart(const fs::path& bas, Part& part) {
     std::istringstream in(ReadText(bas.string()));
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        static const std::regex bank("^\\s*BANK[0-9]+\\s+(\\$?[0-9A-Fa-fx]+)\\s*,\\s*(\\$?[0-9A-Fa-fx]+)");
+        static const std::regex bank("^\\s*BANK(?:[0-9]+|A)\\s+(\\$?[0-9A-Fa-fx]+)\\s*,\\s*(\\$?[0-9A-Fa-fx]+)");
         static const std::regex eeprom("^\\s*EEPROM\\s+(\\$?[0-9A-Fa-fx]+)\\s*,\\s*(\\$?[0-9A-Fa-fx]+)");
         static const std::regex library("^\\s*LIBRARY\\s+\"([^\"]+)\"");
         if (std::regex_search(line, m, bank)) part.ram += Number(m[2]) - Number(m[1]) + 1;
@@ -452,6 +452,8 @@ std::string PartsChapter(const std::string& dir) {
     out << "|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Part& p : parts) {
         long end = p.equ.count("QLX_CODE_END") ? Number(p.equ.at("QLX_CODE_END")) : -1;
+        // PIC18 parts address program memory by bytes, two to a word.
+        if (end >= 0 && p.library == "QLX18") end = (end + 1) / 2 - 1;
         long eeprom = p.equ.count("QLX_EEPROM_SIZE") ? Number(p.equ.at("QLX_EEPROM_SIZE")) : p.eeprom;
         out << "| " << p.name << " | " << Family(p.library) << " | " << (end >= 0 ? std::to_string(end + 1) : "?")
             << " | " << (p.equ.count("QLX_PAGES") ? p.equ.at("QLX_PAGES") : "?") << " | " << p.ram << " bytes | "

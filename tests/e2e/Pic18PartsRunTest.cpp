@@ -1,0 +1,232 @@
+// Pic18PartsRunTest.cpp: the PIC18 parts and their library (QLX18). Every part gendev wrote
+// processor files for compiles and assembles the core program, one test per part so that ctest
+// runs them in parallel; the parts gpsim simulates run a program and give its values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+// Statements of every group the core library implements; the pins as port bits (PORTB exists
+// on every PIC18 part), a pin number of PORTB and a pin chosen at run time.
+const char* kCoreProgram = R"(
+W1 VAR WORD
+W2 VAR WORD BANK1
+B1 VAR BYTE
+T1 VAR BIT
+ARR VAR WORD[4] BANK1
+BA VAR BIT[12]
+I VAR BYTE
+R VAR WORD
+W1 = 1234
+W2 = W1 / 7 + W1 * 3 - (W1 // 9)
+B1 = W1 << 2 | W2 >> 1 & $F0F0
+T1 = W1 > W2
+FOR I = 0 TO 3
+    ARR[I] = I * 300
+    BA[I] = T1
+NEXT I
+IF W1 <> W2 THEN
+    HIGH PORTB.0
+    LOW 1
+    TOGGLE I
+ENDIF
+LOOKUP B1, [1, 2, 3], W2
+LOOKDOWN W2, [3, 2, 1], B1
+BRANCH B1, [l1, l2]
+l1:
+GOSUB sub
+PAUSE 1
+PAUSEUS 100
+R = SQR W1 + SIN B1 + (NCD W1) + (DCD 3) + (W1 REV 4) + (W1 DIG 2) + ABS W2 + (W1 MIN W2) + (W1 ** W2)
+R = DIV32 7
+SWAP W1, W2
+RANDOM W1
+PEEK $20, B1
+POKE $21, B1
+CLEAR
+l2:
+END
+sub:
+RETURN
+)";
+
+// READ and WRITE: they assemble on a part with data EEPROM and stop with a message elsewhere.
+const char* kEepromProgram = "B VAR BYTE\nWRITE 3, 77\nREAD 3, B\nEND\n";
+
+class EveryPic18Part : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryPic18Part, CompilesAndAssemblesTheCoreProgram) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string& part = GetParam();
+    test::TempDir dir;
+    const Build core = Compile(dir, "core", kCoreProgram, part);
+    EXPECT_EQ(core.exitCode, 0) << core.out << core.err;
+
+    const Build eeprom = Compile(dir, "eeprom", kEepromProgram, part);
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    if (inc.find("QLX_HAS_EEPROM\tEQU\t1") != std::string::npos) {
+        EXPECT_EQ(eeprom.exitCode, 0) << eeprom.out << eeprom.err;
+    } else {
+        EXPECT_NE(eeprom.exitCode, 0);
+        EXPECT_NE(eeprom.err.find("this device has no data EEPROM"), std::string::npos) << eeprom.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicesTsv, EveryPic18Part, ::testing::ValuesIn(PartsOfClass("PIC16E")),
+                         [](const auto& info) { return info.param; });
+
+TEST(Pic18Parts, DevicesTsvListsEveryPic18PartButTheOnesLeftOut) {
+    // gpasm -l16 lists 313 parts: the 17C parts (class PIC16, another instruction set) and the
+    // PIC18 parts, of which gendev leaves out those without a device header.
+    EXPECT_GE(PartsOfClass("PIC16E").size(), 290u);
+}
+
+// Values of a program read back from RAM: variables in the access bank and in banks reached
+// through BSR, tables, EEPROM and the pins through their latches; on parts with four banks or
+// more, a byte array of 300 elements that runs across a bank boundary. "BANK@n" asks for bank n,
+// or for the part's last bank when it has fewer.
+const char* kValueProgram = R"(
+W1 VAR WORD
+W2 VAR WORD BANK@1
+B1 VAR BYTE
+B2 VAR BYTE BANK@2
+WA VAR WORD[40] BANK@3
+J VAR WORD
+I VAR BYTE
+S VAR WORD BANK@2
+R0 VAR WORD
+R1 VAR WORD BANK@1
+R2 VAR WORD BANK@2
+R3 VAR BYTE
+R4 VAR WORD BANK@3
+R5 VAR WORD
+R6 VAR BYTE BANK@1
+R7 VAR BYTE
+R8 VAR WORD
+W1 = 1234
+W2 = 567
+B1 = 200
+B2 = 7
+FOR I = 39 TO 0 STEP -1
+    WA[I] = I * W2
+NEXT I
+R0 = W1 * W2 / B2 + W1 // B2
+R1 = WA[39] - WA[1]
+LOOKUP B2 - 5, [10, 20, 30, 40], R3
+LOOKDOWN 30, [10, 20, 30], R6
+BRANCH B2 - 6, [lab0, lab1]
+lab0:
+R4 = 100
+GOTO labend
+lab1:
+R4 = 200
+labend:
+WRITE 17, B1
+READ 17, R7
+GOSUB sub
+R8 = -W2 + (W1 << 3)
+HIGH PORTB.0
+LOW 9
+)";
+
+// The array across banks, for parts with four banks or more.
+const char* kBigArray = R"(
+BIG VAR BYTE[300]
+FOR J = 0 TO 299
+    BIG[J] = J
+NEXT J
+S = 0
+FOR J = 0 TO 299 STEP 3
+    S = S + BIG[J]
+NEXT J
+R2 = BIG[299] + BIG[256] * 2
+)";
+
+std::string ValueProgram(int banks) {
+    std::string text = kValueProgram;
+    for (size_t at = text.find("BANK@"); at != std::string::npos; at = text.find("BANK@", at)) {
+        const int want = text[at + 5] - '0';
+        text.replace(at, 6, "BANK" + std::to_string(std::min(want, banks - 1)));
+    }
+    if (banks >= 4) text += kBigArray;
+    return text + "done:\nEND\nsub:\nR5 = W1 MAX W2\nRETURN\n";
+}
+
+struct Expected {
+    const char* name;
+    char kind;
+    unsigned value;
+};
+
+unsigned BigSum() {
+    unsigned s = 0;
+    for (unsigned j = 0; j < 300; j += 3) s += j & 0xFF;
+    return s & 0xFFFF;
+}
+
+std::vector<Expected> Values(bool bigArray) {
+    std::vector<Expected> values = {
+        {"_R0", 'W', (((1234 * 567) & 0xFFFF) / 7 + 1234 % 7) & 0xFFFF},
+        {"_R1", 'W', (39 * 567 - 567) & 0xFFFF},
+        {"_R3", 'B', 30},
+        {"_R4", 'W', 200},
+        {"_R5", 'W', 1234},
+        {"_R6", 'B', 2},
+        {"_R7", 'B', 200},
+        {"_R8", 'W', (0x10000 - 567 + (1234 << 3)) & 0xFFFF},
+    };
+    if (bigArray) {
+        values.push_back({"_S", 'W', BigSum()});
+        values.push_back({"_R2", 'W', (299 & 0xFF) + (256 & 0xFF) * 2});
+    }
+    return values;
+}
+
+class SimulatedPic18Part : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SimulatedPic18Part, ProgramGivesTheLibraryValues) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const std::string part = GetParam();
+    const int banks = RamBanks(part, 4);
+    ASSERT_GE(banks, 1) << "no processor file for " << part;
+    const Build b = Compile(dir, "values", ValueProgram(banks), part);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    for (const Expected& e : Values(banks >= 4)) EXPECT_EQ(ValueOf(ram, b.At(e.name), e.kind), e.value) << e.name;
+    // The variables lie where they were asked for, the array across a bank boundary.
+    EXPECT_LT(b.At("_W1").address, 0x60) << "not in the access bank";
+    EXPECT_EQ(BankOf(part, b.At("_R4").address), std::min(3, banks - 1));
+    if (banks >= 4) {
+        const int big = b.At("_BIG").address;
+        EXPECT_NE(BankOf(part, big), BankOf(part, big + 299)) << "the array does not cross a bank boundary";
+    }
+    // Pins through the latches: PORTB.0 (LATB 0xF8A, TRISB 0xF93) and pin 9, bit 1 of the second
+    // pin port (PORTC, or PORTA on parts without PORTC: their latches 0xF8B / 0xF89).
+    const bool portA = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC").find("QLX_PORT1\tEQU\tPORTA") !=
+                       std::string::npos;
+    const int lat1 = portA ? 0xF89 : 0xF8B;
+    EXPECT_EQ(ValueOf(ram, {0xF8A, 0}, 'T'), 1u) << "LATB.0";
+    EXPECT_EQ(ValueOf(ram, {0xF93, 0}, 'T'), 0u) << "TRISB.0";
+    EXPECT_EQ(ValueOf(ram, {lat1, 1}, 'T'), 0u) << "latch of pin 9";
+    EXPECT_EQ(ValueOf(ram, {lat1 + 9, 1}, 'T'), 0u) << "direction of pin 9";
+}
+
+// The PIC18 parts gpsim 0.31 simulates.
+INSTANTIATE_TEST_SUITE_P(Gpsim, SimulatedPic18Part,
+                         ::testing::Values("18F242", "18F252", "18F442", "18F452", "18F248", "18F258", "18F448",
+                                           "18F458", "18F1220", "18F1320", "18F14K22", "18F2221", "18F2321",
+                                           "18F2420", "18F2455", "18F2520", "18F2525", "18F2550", "18F2620",
+                                           "18F26K22", "18F4221", "18F4321", "18F4420", "18F4455", "18F4520",
+                                           "18F4550", "18F4620", "18F6520", "18C242", "18C252", "18C442", "18C452"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace qlx::e2e
