@@ -127,9 +127,7 @@ GOTO labend
 lab1:
 R4 = 200
 labend:
-WRITE 17, B1
-READ 17, R7
-GOSUB sub
+@EEPROMGOSUB sub
 R8 = -W2 + (W1 << 3)
 HIGH PORTB.0
 LOW 9
@@ -148,8 +146,9 @@ NEXT J
 R2 = BIG[299] + BIG[256] * 2
 )";
 
-std::string ValueProgram(int banks) {
+std::string ValueProgram(int banks, bool eeprom) {
     std::string text = kValueProgram;
+    text.replace(text.find("@EEPROM"), 7, eeprom ? "WRITE 17, B1\nREAD 17, R7\n" : "R7 = B1\n");
     for (size_t at = text.find("BANK@"); at != std::string::npos; at = text.find("BANK@", at)) {
         const int want = text[at + 5] - '0';
         text.replace(at, 6, "BANK" + std::to_string(std::min(want, banks - 1)));
@@ -194,9 +193,19 @@ TEST_P(SimulatedPic18Part, ProgramGivesTheLibraryValues) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
     const std::string part = GetParam();
-    const int banks = RamBanks(part, 4);
+    // gpsim 0.31 models only 512 bytes of RAM of some parts (18F242: 768) and no EEADRH on the
+    // parts with 1024 bytes of data EEPROM: a first run finds the RAM it models, and those parts
+    // copy B1 instead of going through the EEPROM.
+    const Build probe = Compile(dir, "probe", "B VAR BYTE\nB = 1\ndone:\nEND\n", part);
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    const auto modelled = RunToLabel(probe, "_done");
+    int banks = RamBanks(part, 4);
     ASSERT_GE(banks, 1) << "no processor file for " << part;
-    const Build b = Compile(dir, "values", ValueProgram(banks), part);
+    while (banks > 1 && !modelled.count(banks * 0x100 - 1)) --banks;
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    const bool eeprom = inc.find("QLX_HAS_EEPROM\tEQU\t1") != std::string::npos &&
+                        inc.find("QLX_EEPROM_SIZE\tEQU\t1024") == std::string::npos;
+    const Build b = Compile(dir, "values", ValueProgram(banks, eeprom), part);
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
     const auto ram = RunToLabel(b, "_done");
     ASSERT_FALSE(ram.empty());
@@ -210,8 +219,7 @@ TEST_P(SimulatedPic18Part, ProgramGivesTheLibraryValues) {
     }
     // Pins through the latches: PORTB.0 (LATB 0xF8A, TRISB 0xF93) and pin 9, bit 1 of the second
     // pin port (PORTC, or PORTA on parts without PORTC: their latches 0xF8B / 0xF89).
-    const bool portA = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC").find("QLX_PORT1\tEQU\tPORTA") !=
-                       std::string::npos;
+    const bool portA = inc.find("QLX_PORT1\tEQU\tPORTA") != std::string::npos;
     const int lat1 = portA ? 0xF89 : 0xF8B;
     EXPECT_EQ(ValueOf(ram, {0xF8A, 0}, 'T'), 1u) << "LATB.0";
     EXPECT_EQ(ValueOf(ram, {0xF93, 0}, 'T'), 0u) << "TRISB.0";
@@ -219,10 +227,10 @@ TEST_P(SimulatedPic18Part, ProgramGivesTheLibraryValues) {
     EXPECT_EQ(ValueOf(ram, {lat1 + 9, 1}, 'T'), 0u) << "direction of pin 9";
 }
 
-// The PIC18 parts gpsim 0.31 simulates.
+// The PIC18 parts gpsim 0.31 simulates, but the 18F448 and 18F458: gpsim models them without
+// their comparator module, and the start-up's write to CMCON stops the simulation.
 INSTANTIATE_TEST_SUITE_P(Gpsim, SimulatedPic18Part,
-                         ::testing::Values("18F242", "18F252", "18F442", "18F452", "18F248", "18F258", "18F448",
-                                           "18F458", "18F1220", "18F1320", "18F14K22", "18F2221", "18F2321",
+                         ::testing::Values("18F242", "18F252", "18F442", "18F452", "18F248", "18F258", "18F1220", "18F1320", "18F14K22", "18F2221", "18F2321",
                                            "18F2420", "18F2455", "18F2520", "18F2525", "18F2550", "18F2620",
                                            "18F26K22", "18F4221", "18F4321", "18F4420", "18F4455", "18F4520",
                                            "18F4550", "18F4620", "18F6520", "18C242", "18C252", "18C442", "18C452"),
