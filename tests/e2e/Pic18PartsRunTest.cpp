@@ -13,7 +13,8 @@ namespace qlx::e2e {
 namespace {
 
 // Statements of every group the core library implements; the pins as port bits (PORTB exists
-// on every PIC18 part), a pin number of PORTB and a pin chosen at run time.
+// on every PIC18 part, RB4 too), the number of the part's first pin (@PIN) and a pin chosen at
+// run time.
 const char* kCoreProgram = R"(
 W1 VAR WORD
 W2 VAR WORD BANK1
@@ -32,8 +33,8 @@ FOR I = 0 TO 3
     BA[I] = T1
 NEXT I
 IF W1 <> W2 THEN
-    HIGH PORTB.0
-    LOW 1
+    HIGH PORTB.4
+    LOW @PIN
     TOGGLE I
 ENDIF
 LOOKUP B1, [1, 2, 3], W2
@@ -65,11 +66,18 @@ TEST_P(EveryPic18Part, CompilesAndAssemblesTheCoreProgram) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const std::string& part = GetParam();
     test::TempDir dir;
-    const Build core = Compile(dir, "core", kCoreProgram, part);
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    const size_t pins = inc.find("QLX_PINS0\tEQU\t0x");
+    ASSERT_NE(pins, std::string::npos) << part;
+    const int mask = std::stoi(inc.substr(pins + 16, 2), nullptr, 16);
+    int first = 0;
+    while (first < 7 && !(mask & (1 << first))) ++first;
+    std::string program = kCoreProgram;
+    program.replace(program.find("@PIN"), 4, std::to_string(first));
+    const Build core = Compile(dir, "core", program, part);
     EXPECT_EQ(core.exitCode, 0) << core.out << core.err;
 
     const Build eeprom = Compile(dir, "eeprom", kEepromProgram, part);
-    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
     if (inc.find("QLX_HAS_EEPROM\tEQU\t1") != std::string::npos) {
         EXPECT_EQ(eeprom.exitCode, 0) << eeprom.out << eeprom.err;
     } else {
