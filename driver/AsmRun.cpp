@@ -2,6 +2,8 @@
 // QLXINCLUDE for the default assembler, and the display of its error file.
 #include "driver/AsmRun.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,39 @@ int ShowAssemblerErrors(const DriverOptions& options, FILE* err) {
     std::fflush(err);
     std::fclose(file);
     return 0;
+}
+
+namespace {
+
+// The number after `label` on a line of the listing, or -1.
+long ListingFigure(const std::string& line, const char* label) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) return -1;
+    const char* digits = line.c_str() + at + std::strlen(label);
+    char* end = nullptr;
+    const long value = std::strtol(digits, &end, 10);
+    return end == digits ? -1 : value;
+}
+
+}  // namespace
+
+void PrintSizeReport(const DriverOptions& options, int32_t ramUsed, int32_t ramAvailable, FILE* out) {
+    const platform::PathParts parts = platform::SplitPath(options.szAsm);
+    FILE* listing = platform::OpenExisting(parts.directory + parts.base + ".lst", "r");
+    if (listing == nullptr) return;
+    long used = -1, unused = -1;
+    std::string line;
+    while (ReadLine(line, 4096, listing)) {
+        if (long v = ListingFigure(line, "Program Memory Words Used:"); v >= 0) used = v;
+        if (long v = ListingFigure(line, "Program Memory Words Free:"); v >= 0) unused = v;
+    }
+    std::fclose(listing);
+    if (used < 0 || unused < 0) return;
+    std::string text = Format("Program memory: %ld of %ld words used.", used, used + unused);
+    if (ramUsed >= 0 && ramAvailable >= 0)
+        text += Format(" RAM: %d of %d bytes used.", static_cast<int>(ramUsed), static_cast<int>(ramAvailable));
+    std::fprintf(out, "%s\n", text.c_str());
+    std::fflush(out);
 }
 
 }  // namespace qlx

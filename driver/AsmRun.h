@@ -17,4 +17,9 @@ int RunAssembler(DriverOptions& options);
 // Always 0.
 int ShowAssemblerErrors(const DriverOptions& options, FILE* err);
 
+// After a successful assembly: one line with the program memory words used and available, from
+// the assembler's listing (gpasm's "Program Memory Words Used/Free" lines), and the RAM bytes
+// used and available. Nothing when the listing has no such lines (another assembler).
+void PrintSizeReport(const DriverOptions& options, int32_t ramUsed, int32_t ramAvailable, FILE* out);
+
 }  // namespace qlx

@@ -47,6 +47,10 @@ struct CompileContext {
     int32_t nDebugState = -1;
     std::string pszDebugLabel;
     bool bAccessBank = false;
+    // Set by Code Gen for the size report: bytes of the BANK ranges, and those the variables
+    // take; -1 until the variables are placed.
+    int32_t nRamAvailable = -1;
+    int32_t nRamUsed = -1;
 };
 
 // Copies the six fields that an INCLUDE run hands back to the including file.

@@ -247,6 +247,8 @@ int Compile(const char* program, const char* source, const char* asmFile, const 
     g_ctx.nCmdNumber = 1024;
     g_ctx.nIntState = -1;
     g_ctx.nDebugState = -1;
+    g_ctx.nRamAvailable = -1;
+    g_ctx.nRamUsed = -1;
 
     // On POSIX no copy is upper-cased: these are the user's names and directories, and the
     // file system is case-sensitive.
@@ -339,4 +341,12 @@ extern "C" QLX_EXPORT int32_t QLX_CALL QLXCompile(const char* program, const cha
         }
         return CleanUp();
     });
+}
+
+extern "C" QLX_EXPORT int32_t QLX_CALL QLXRamUse(int32_t* used, int32_t* available) {
+    using namespace qlx;
+    if (used == nullptr || available == nullptr || g_ctx.nRamUsed < 0) return -1;
+    *used = g_ctx.nRamUsed;
+    *available = g_ctx.nRamAvailable;
+    return 0;
 }

@@ -289,6 +289,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, DriverO
             }
             o.szProcessor = value;
             break;
+        case 'q':
+            o.bQuiet = true;
+            break;
         case 's':
             o.bRunAssembler = false;
             break;

@@ -22,6 +22,7 @@ constexpr const char* kDefaultProcessor = "QLXPROC";
 struct DriverOptions {
     bool bRunAssembler = false;  // false with -s
     bool bCod = false;           // -z: post-process the assembler's debug file
+    bool bQuiet = false;         // -q: no size report after the assembly
     uint16_t wFlags = 0;         // handed to the compile entry
     std::string szSource;        // full path of the source file
     std::string szAsm;

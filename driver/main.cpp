@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
             assembled = c;
         }
     }
+    if (assembled == 0 && options.bRunAssembler && !options.bQuiet) {
+        int32_t ramUsed = -1, ramAvailable = -1;
+        QLXRamUse(&ramUsed, &ramAvailable);
+        PrintSizeReport(options, ramUsed, ramAvailable, stdout);
+    }
     std::fflush(stdout);
     return -assembled;
 }

@@ -28,6 +28,10 @@ QLX_EXPORT int32_t QLX_CALL QLXCompile(const char* program, const char* source, 
                                        const char* includePaths, const char* banner, uint32_t flags,
                                        QLXNotify notify);
 
+/* The RAM of the last compile: the bytes of the processor file's BANK ranges and the bytes its
+   variables take there or at fixed addresses. 0, or -1 when no compile has placed variables. */
+QLX_EXPORT int32_t QLX_CALL QLXRamUse(int32_t* used, int32_t* available);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,7 @@
 #include "memory/RamAllocator.h"
 
 #include "diagnostics/AsmWriter.h"
+#include "driver/CompileContext.h"
 #include "memory/SymbolOutput.h"
 #include "codegen/Operands.h"
 #include "memory/VarOrder.h"
@@ -51,6 +52,14 @@ void RamAllocator::Run() {
     WriteAliasLines(table_);
     WriteConstantLines(table_);
     WriteKeptRam();
+    int32_t available = 0, used = 0;
+    for (int32_t entry : map_) {
+        if (entry != kMapNoRam) ++available;
+        if (entry > 0) ++used;
+    }
+    // Bytes kept for the program outside the BANK ranges are marked taken: used and available.
+    g_ctx.nRamAvailable = available;
+    g_ctx.nRamUsed = used;
 }
 
 bool RamAllocator::CheckModel() {

@@ -114,10 +114,12 @@ TEST(DriverOptions, CommandLineTable) {
          }},
         {"-i adds after the list", {"-iA", "t", "-iB/"}, CommandLineResult::Compile, "",
          [](const DriverOptions& o) { EXPECT_EQ(o.szIncludePaths, "/start/;;A;B/"); }},
+        {"-q asks for no size report", {"-Q", "t"}, CommandLineResult::Compile, "",
+         [](const DriverOptions& o) { EXPECT_TRUE(o.bQuiet); }},
         {"lone dash", {"-", "t"}, CommandLineResult::Compile, bad + "-\n",
          [](const DriverOptions& o) { EXPECT_EQ(o.szSource, "/work/cur/t.BAS"); }},
-        {"lone slash and unknown letter", {"/", "-q7", "t"}, CommandLineResult::Compile,
-         bad + "/\n" + bad + "-q7\n", [](const DriverOptions&) {}},
+        {"lone slash and unknown letter", {"/", "-y7", "t"}, CommandLineResult::Compile,
+         bad + "/\n" + bad + "-y7\n", [](const DriverOptions&) {}},
         {"second file replaces the first", {"a.bas", "b"}, CommandLineResult::Compile,
          "WARNING: Only one filename allowed on the command line.\n",
          [](const DriverOptions& o) {
@@ -139,7 +141,7 @@ TEST(DriverOptions, CommandLineTable) {
          }},
         {"no file", {"-v"}, CommandLineResult::NoInput, "ERROR: No input file provided.\n",
          [](const DriverOptions&) {}},
-        {"help ends the reading", {"-qq", "-?", "t"}, CommandLineResult::ShowedUsage, "", {}},
+        {"help ends the reading", {"-yy", "-?", "t"}, CommandLineResult::ShowedUsage, "", {}},
     };
 
     for (const ParseCase& c : cases) {
@@ -150,7 +152,7 @@ TEST(DriverOptions, CommandLineTable) {
         EXPECT_EQ(ParseCommandLine(c.args, o, kCwd, out.get()), c.result);
         std::string messages = out.Contents();
         if (c.result == CommandLineResult::ShowedUsage) {
-            EXPECT_EQ(messages.rfind(bad + "-qq\nUsage:\tQLX <Options> <Filename>\n", 0), 0u) << messages;
+            EXPECT_EQ(messages.rfind(bad + "-yy\nUsage:\tQLX <Options> <Filename>\n", 0), 0u) << messages;
             continue;
         }
         EXPECT_EQ(messages, c.messages);
