@@ -312,6 +312,13 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
         inc << "\tif " << (s.whenSet ? "" : "!") << "(" << s.param << ")\n" << var << " = " << var << " & " << Hex(c->second, 4)
             << "\t\t; " << s.what << "\n\tendif\n";
     }
+    // The options of the program's DEVICE lines replace the fields they name; the compiler
+    // writes QLX_DEVICE_MASKn and QLX_DEVICE_BITSn only for the words they set.
+    for (size_t w = 0; w < d.config.size(); ++w) {
+        const std::string n = std::to_string(w + 1);
+        inc << "\tifdef\tQLX_DEVICE_MASK" << n << "\ncfg" << n << " = (cfg" << n << " & ~QLX_DEVICE_MASK" << n
+            << ") | QLX_DEVICE_BITS" << n << "\t; the program's DEVICE options\n\tendif\n";
+    }
     for (size_t w = 0; w < d.config.size(); ++w)
         inc << "\t__CONFIG\t" << Hex(d.config[w].address, 4) << ", cfg" << std::to_string(w + 1) << "\n";
     inc << "\tendm\n";

@@ -70,5 +70,17 @@ TEST(ConfigurationRun, DeviceLinesNameTheirFaults) {
         << small.out;
 }
 
+// Enhanced 14-bit parts take the same lines: their processor files hold the same option symbols.
+TEST(ConfigurationRun, EnhancedPartsTakeTheSameLines) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* lines : {"@ DEVICE pic16F1827, INTRC_OSC_NOCLKOUT, WDT_OFF, MCLR_OFF\n",
+                              "@ __CONFIG _CONFIG1, _FOSC_INTOSC & _WDTE_OFF\n"}) {
+        SCOPED_TRACE(lines);
+        test::TempDir dir;
+        const Build b = Compile(dir, "enh", std::string(lines) + "X VAR BYTE\nX = 42\nEND\n", "16F1827");
+        EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    }
+}
+
 }  // namespace
 }  // namespace qlx::e2e
