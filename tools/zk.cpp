@@ -109,15 +109,20 @@ void JoinProgramMemoryMessage(const std::string& errFile) {
     static const std::regex carrier(R"re(Unknown opcode: "QLX_WORDS_NEEDED_([0-9]+)_AVAILABLE_([0-9]+)")re");
     std::ifstream in(errFile);
     std::vector<std::string> lines;
-    std::smatch numbers;
+    // The numbers are copied out at once: a match points into the line it was found in.
+    std::string needed, available;
     bool found = false;
     for (std::string line; std::getline(in, line);) {
-        if (!found && std::regex_search(line, numbers, carrier)) found = true;
+        std::smatch numbers;
+        if (!found && std::regex_search(line, numbers, carrier)) {
+            found = true;
+            needed = numbers[1];
+            available = numbers[2];
+        }
         lines.push_back(line);
     }
     in.close();
     if (!found) return;
-    const std::string needed = numbers[1], available = numbers[2];
     std::ofstream out(errFile, std::ios::trunc);
     for (const std::string& line : lines) {
         if (line.find("Warning[220]") != std::string::npos || line.find("QLX_WORDS_NEEDED_") != std::string::npos) continue;
