@@ -481,6 +481,97 @@ bool WriteAdc(Text& inc, const Device& d, const std::string& analogPins) {
     return true;
 }
 
+
+// ---- Start-up clock ------------------------------------------------------------------------
+
+// What the internal oscillator gives and how the start-up sets it: OSCCON's IRCF bits (the
+// values by frequency from the family row), the IOSCFS configuration bit (4 or 8 MHz), or a
+// fixed frequency, with the factory calibration kept where the part has OSCCAL.
+struct InternalClock {
+    std::vector<std::pair<int, int>> ircf;  // MHz, IRCF value (OSCCON parts)
+    int ircfPos = 0;
+    std::vector<int> fixed;                 // MHz the part runs at otherwise
+    bool osccal = false;
+    std::string choices;                    // "8, 4, 2 or 1 MHz"
+};
+
+std::string MhzList(const std::vector<int>& mhz) {
+    std::string out;
+    for (size_t i = 0; i < mhz.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == mhz.size() ? " or " : ", ") + std::to_string(mhz[i]);
+    return out + " MHz";
+}
+
+// QLX_OSC_INIT, run first at start-up: when the configuration word the library writes chooses
+// an internal oscillator option, the oscillator is set to OSC (or OSC refused where it cannot
+// give it). With the program's own configuration (or NO_CONFIG) the library cannot tell the
+// clock and leaves OSCCON to the program.
+void WriteClock(Text& inc, const Device& d, const ConfigDirective* osc, const std::string& ircfColumn,
+                const std::string& fixedColumn) {
+    inc << "\n; Start-up clock: the internal oscillator set to OSC when the configuration word chooses it.\n";
+    std::vector<int> internal;
+    if (osc != nullptr)
+        for (const ConfigOption& o : osc->options)
+            if (o.name.rfind("INT", 0) == 0) internal.push_back(o.value);
+    InternalClock clock;
+    const Register* osccon = d.FindRegister("OSCCON");
+    std::optional<BitAt> ircf0 = FindBit(d, {"OSCCON"}, {"IRCF0"});
+    const ConfigDirective* ioscfs = nullptr;
+    for (const ConfigWord& w : d.config)
+        for (const ConfigDirective& cd : w.directives)
+            if (cd.name == "IOSCFS") ioscfs = &cd;
+    std::vector<int> mhz;
+    if (osccon != nullptr && ircf0) {
+        clock.ircfPos = ircf0->bit;
+        std::istringstream list(ircfColumn);
+        for (std::string pair; std::getline(list, pair, ',');) {
+            const size_t eq = pair.find('=');
+            if (eq == std::string::npos) throw ReadError("ircf column: MHz=value pairs expected, not " + pair);
+            clock.ircf.emplace_back(ParseNumber(pair.substr(0, eq)), ParseNumber(pair.substr(eq + 1)));
+            mhz.push_back(clock.ircf.back().first);
+        }
+        if (clock.ircf.empty()) throw ReadError("OSCCON has IRCF bits but the family row gives no ircf values");
+    } else if (ioscfs != nullptr) {
+        for (const ConfigOption& o : ioscfs->options)
+            if (o.name.size() > 3 && o.name.substr(o.name.size() - 3) == "MHZ") clock.fixed.push_back(ParseNumber(o.name.substr(0, o.name.size() - 3)));
+        std::sort(clock.fixed.rbegin(), clock.fixed.rend());
+        mhz = clock.fixed;
+    } else if (!fixedColumn.empty() && fixedColumn != "none") {
+        clock.fixed.push_back(ParseNumber(fixedColumn));
+        clock.osccal = d.Has("OSCCAL") && d.pageCount <= 1;
+        mhz = clock.fixed;
+    }
+    if (internal.empty() || mhz.empty()) {
+        inc << "QLX_OSC_INIT\tmacro\n; the part has no internal oscillator the library sets\n\tendm\n";
+        return;
+    }
+    inc << "QLX_OSC_INIT\tmacro\n\tlocal\teff, internal, ircf\ninternal = 0\n";
+    inc << "\tifndef\tNO_CONFIG\n\tifndef\tQLX_PROGRAM_CONFIG\neff = QLX_OSCBITS\n"
+           "\tifdef\tQLX_DEVICE_MASK1\neff = (eff & ~QLX_DEVICE_MASK1) | QLX_DEVICE_BITS1\n\tendif\n";
+    for (int v : internal)
+        inc << "\tif (eff & " << Hex(osc->Field(), 4) << ") == " << Hex(v, 4) << "\ninternal = 1\n\tendif\n";
+    inc << "\tendif\n\tendif\n\tif internal\n";
+    const std::string refusal = "\terror\t\"OSC: the internal oscillator of the " + d.name + " runs at " + MhzList(mhz) + "\"\n";
+    if (!clock.ircf.empty()) {
+        inc << "ircf = -1\n";
+        for (const auto& [f, v] : clock.ircf) inc << "\tif (OSC) == " << f << "\nircf = " << v << "\n\tendif\n";
+        inc << "\tif ircf < 0\n" << refusal << "\telse\n";
+        const int bank = d.BankOf(osccon->address);
+        inc << BankSwitch(0, bank) << "\tmovlw\tircf << " << clock.ircfPos << "\t\t; IRCF: OSC MHz, the clock the configuration word chose\n"
+            << "\tmovwf\tOSCCON\n" << BankSwitch(bank, 0) << "\tendif\n";
+    } else {
+        inc << "\tif ";
+        for (size_t i = 0; i < clock.fixed.size(); ++i) inc << (i ? " && " : "") << "(OSC) != " << clock.fixed[i];
+        inc << "\n" << refusal << "\tendif\n";
+        if (clock.osccal) {
+            // The factory calibration is a retlw at the last program address.
+            const int bank = d.BankOf(d.FindRegister("OSCCAL")->address);
+            inc << "\tcall\t" << Hex(d.programSize - 1, 4) << "\t\t; the factory calibration value (retlw)\n"
+                << BankSwitch(0, bank) << "\tmovwf\tOSCCAL\n" << BankSwitch(bank, 0);
+        }
+    }
+    inc << "\tendif\n\tendm\n";
+}
 }  // namespace
 
 WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
@@ -736,6 +827,15 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
         inc << "\tif " << (s.whenSet ? "" : "!") << "(" << s.param << ")\n" << var << " = " << var << " & " << Hex(c->mask, 4)
             << "\t\t; " << s.what << "\n\tendif\n";
     }
+    // Parts whose internal oscillator runs at 4 or 8 MHz by the IOSCFS bit: the one OSC names.
+    for (size_t w = 0; w < d.config.size(); ++w)
+        for (const ConfigDirective& cd : d.config[w].directives)
+            if (cd.name == "IOSCFS")
+                for (const ConfigOption& o : cd.options)
+                    if (o.name.size() > 3 && o.name.substr(o.name.size() - 3) == "MHZ")
+                        inc << "\tif (OSC) == " << o.name.substr(0, o.name.size() - 3) << "\ncfg" << static_cast<int>(w + 1) << " = cfg"
+                            << static_cast<int>(w + 1) << " & " << Hex((0x3FFF & ~cd.Field()) | o.value, 4)
+                            << "\t\t; internal oscillator at " << o.name << "\n\tendif\n";
     // The options of the program's DEVICE lines replace the fields they name; the compiler
     // writes QLX_DEVICE_MASKn and QLX_DEVICE_BITSn only for the words they set.
     for (size_t w = 0; w < words; ++w) {
@@ -750,6 +850,8 @@ WrittenPart WritePic14(const Device& d, const Family& family, const FamilyTable&
         inc << "\t__CONFIG\tcfg1\n";
     }
     inc << "\tendm\n";
+
+    WriteClock(inc, d, osc, column("ircf"), column("intosc_mhz"));
 
     // ---- Start-up: every comparator off and every analog pin digital.
     std::vector<std::pair<std::string, int>> init;
