@@ -31,6 +31,7 @@ public:
         out_ << s;
         return *this;
     }
+    Text& operator<<(int n) { return *this << std::to_string(n); }
     // "NAME<tab>EQU<tab>value<tab>; comment"
     void Equ(const std::string& name, const std::string& value, const std::string& comment = "") {
         out_ << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
@@ -111,6 +112,104 @@ const std::vector<Switch>& Switches() {
 
 void Refusal(Text& t, const std::string& macro, const std::string& message) {
     t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
+}
+
+// ---- Analog-to-digital converter -----------------------------------------------------------
+
+// A bit of a register, found by its name in the header's bit lists.
+struct BitAt {
+    std::string reg;
+    int bit = -1;
+};
+
+std::optional<BitAt> FindBit(const Device& d, const std::string& reg, const std::vector<std::string>& names) {
+    if (const Register* r = d.FindRegister(reg))
+        for (const std::string& name : names)
+            for (const auto& [bit, number] : r->bits)
+                if (bit == name) return BitAt{reg, number};
+    return std::nullopt;
+}
+
+// The mask of the bits PREFIX0, PREFIX1, ... of a register (CHS0..CHS4 of ADCON0).
+int FieldMask(const Device& d, const std::string& reg, const std::string& prefix) {
+    int mask = 0;
+    if (const Register* r = d.FindRegister(reg))
+        for (const auto& [bit, number] : r->bits)
+            if (bit.size() == prefix.size() + 1 && bit.rfind(prefix, 0) == 0 &&
+                std::isdigit(static_cast<unsigned char>(bit.back())) && number >= 0 && number < 8)
+                mask |= 1 << number;
+    return mask;
+}
+
+// The converter of this core: ADCON0 holds ADON, GO and the channel (CHSn), ADCON1 the clock
+// (ADCSn) and the justification (ADFM); the 12-bit converters (16F178x) also have ADRMD (set:
+// a 10-bit result) and the negative channel CHSN in ADCON2 (all ones: the negative reference,
+// single-ended). Each channel's pin (the family row, AN0, AN1, ...) counts only where the header
+// has its analog select (ANSA0 of ANSELA for RA0). Writes the facts and the two macros the
+// library's ADCIN routine uses; an empty string when the converter can be driven, else what
+// stops it (the part then refuses ADCIN with it).
+std::string WriteAdc(Text& inc, const Device& d, const std::string& analogPins) {
+    if (!d.Has("ADCON0") || !d.Has("ADCON1") || !d.Has("ADRESH") || !d.Has("ADRESL")) return "has no analog-to-digital converter";
+    const std::optional<BitAt> go = FindBit(d, "ADCON0", {"GO_NOT_DONE", "ADGO", "GO"});
+    const std::optional<BitAt> adon = FindBit(d, "ADCON0", {"ADON"});
+    const std::optional<BitAt> adfm = FindBit(d, "ADCON1", {"ADFM"});
+    const int chsMask = FieldMask(d, "ADCON0", "CHS"), adcsMask = FieldMask(d, "ADCON1", "ADCS");
+    const std::optional<BitAt> chs0 = FindBit(d, "ADCON0", {"CHS0"}), adcs0 = FindBit(d, "ADCON1", {"ADCS0"});
+    if (!go || !adon || !adfm || !chs0 || chsMask == 0 || !adcs0 || adcsMask != 7 << adcs0->bit)
+        return "has a converter whose registers QLX does not drive";
+    struct Channel {
+        int number;
+        Pin pin;
+        BitAt select;
+    };
+    std::vector<Channel> channels;
+    std::istringstream list(analogPins);
+    int number = 0;
+    for (std::string pin; std::getline(list, pin, ','); ++number) {
+        const std::optional<Pin> p = ParsePin(d, pin);
+        if (!p) continue;
+        const std::string ansel = "ANSEL" + pin.substr(1, 1);
+        const std::optional<BitAt> select = FindBit(d, ansel, {"ANS" + pin.substr(1)});
+        if (select) channels.push_back({number, *p, *select});
+    }
+    if (channels.empty()) return "has an analog-to-digital converter whose pins QLX does not know";
+
+    inc << "; The converter (channel pins: the family row; register layout: the header's bit names).\n";
+    inc.Equ("QLX_ADC_GO", std::to_string(go->bit), "bit of ADCON0 that starts a conversion");
+    inc.Equ("QLX_ADC_CHS_POS", std::to_string(chs0->bit), "the channel's position in ADCON0");
+    inc.Equ("QLX_ADC_CHS_MASK", Hex(chsMask));
+    inc.Equ("QLX_ADC_CHANNELS", std::to_string(channels.back().number + 1));
+    // QLX_ADC_SETUP Clock, Right: ADCON1's clock and justification bits set (its reference bits
+    // kept), ADCON2's negative channel the reference, and QLX_ADC_CON0 = ADON (and ADRMD).
+    const Register* con0 = d.FindRegister("ADCON0");
+    const Register* con1 = d.FindRegister("ADCON1");
+    inc << "QLX_ADC_SETUP\tmacro\tClock, Right\n\tmovlb\t" << d.BankOf(con1->address) << "\n";
+    inc << "\tmovf\tADCON1, W\n\tandlw\t" << Hex(~(adcsMask | 1 << adfm->bit) & 0xFF) << "\n\tiorlw\t(((Clock) & 7) << "
+        << adcs0->bit << ") | (((Right) & 1) << " << adfm->bit << ")\n\tmovwf\tADCON1\n";
+    if (const int chsn = FieldMask(d, "ADCON2", "CHSN"); chsn != 0) {
+        const Register* con2 = d.FindRegister("ADCON2");
+        if (d.BankOf(con2->address) != d.BankOf(con1->address)) inc << "\tmovlb\t" << d.BankOf(con2->address) << "\n";
+        inc << "\tmovlw\t" << Hex(chsn) << "\n\tiorwf\tADCON2, f\n";
+    }
+    std::string con0Value = "(1 << " + std::to_string(adon->bit) + ")";
+    if (const std::optional<BitAt> adrmd = FindBit(d, "ADCON0", {"ADRMD"})) con0Value += " | (1 << " + std::to_string(adrmd->bit) + ")";
+    inc << "\tmovlb\t0\nQLX_ADC_CON0 = " << con0Value << "\n\tendm\n";
+    inc.Equ("QLX_ADC_BANK", std::to_string(d.BankOf(con0->address)), "the bank of ADCON0 and ADRESH:ADRESL");
+    // QLX_ADC_PIN: W = the channel; makes the channel's pin an input and analog. W, compared
+    // with each channel in turn, is xor-ed with the next number each step. Bank 0 on exit.
+    inc << "QLX_ADC_PIN\tmacro\n";
+    int last = 0, bank = -1;
+    auto step = [&](const Channel& c, const std::string& reg, int bit) {
+        const int want = d.BankOf(d.FindRegister(reg)->address);
+        if (want != bank) inc << "\tmovlb\t" << want << "\n";
+        bank = want;
+        inc << "\txorlw\t" << Hex(last ^ c.number) << "\n\tbtfsc\tSTATUS, Z\n\tbsf\t" << reg << ", " << bit << "\n";
+        last = c.number;
+    };
+    for (const Channel& c : channels) step(c, c.pin.tris, c.pin.bit);
+    for (const Channel& c : channels) step(c, c.select.reg, c.select.bit);
+    inc << "\tmovlb\t0\n\tendm\n";
+    return "";
 }
 
 bool IsIdentifier(const std::string& s) {
@@ -260,9 +359,9 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
         inc.Equ("QLX_CCP1_TRIS", ccp1->tris);
         inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
     }
-    const bool adc = d.Has("ADCON0") && d.Has("ADCON1") && d.Has("ADRESH") && d.Has("ADRESL");
-    inc.Equ("QLX_HAS_ADC", adc ? "1" : "0");
-    if (adc) written.features.push_back("adc");
+    const std::string adcLack = WriteAdc(inc, d, column("analog"));
+    inc.Equ("QLX_HAS_ADC", adcLack.empty() ? "1" : "0", "the converter, with the channels ADCIN drives");
+    if (adcLack.empty()) written.features.push_back("adc");
 
     // ---- Configuration words. The default clock is the internal oscillator (FOSC INTOSC);
     // the library sets OSCCON's IRCF bits to DEFINE OSC where the part has them.
@@ -345,7 +444,7 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
     // ---- Refusals
     inc << "\n; Commands the part lacks the hardware for stop the assembly with these messages.\n";
     const std::string the = ": the " + d.name + " ";
-    Refusal(inc, "ADCIN", "ADCIN" + the + "has no analog-to-digital converter");
+    Refusal(inc, "ADCIN", "ADCIN" + the + (adcLack.empty() ? "has no such channel" : adcLack));
     const std::string noCcp = d.Has("CCP1CON") ? "has a CCP module whose pin QLX does not know" : "has no CCP module";
     Refusal(inc, "HPWM", "HPWM" + the + noCcp);
     Refusal(inc, "HPWM2", "HPWM channel 2" + the + (pwm ? "has only CCP1 in QLX" : noCcp));

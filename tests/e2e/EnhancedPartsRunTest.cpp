@@ -90,6 +90,15 @@ const char* const kPinGroupPrograms[] = {
     "B VAR BYTE\nW VAR WORD\nXOUT PORTA.0, PORTA.1, [B\\W]\nEND\n",
 };
 
+// One program per peripheral command group: the .INC line that says the part has the module,
+// the program, and the start of the refusal elsewhere.
+struct ModuleProgram {
+    std::string has, program, refusal;
+};
+const ModuleProgram kModulePrograms[] = {
+    {"QLX_HAS_ADC\tEQU\t1", "W VAR WORD\nC VAR BYTE\nADCIN 0, W\nADCIN C, W\nEND\n", "ADCIN"},
+};
+
 bool HasUart(const std::string& part) {
     const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
     return inc.find("QLX_HAS_UART\tEQU\t1") != std::string::npos;
@@ -127,6 +136,18 @@ TEST_P(EveryEnhancedPart, CompilesAndAssemblesTheCoreProgram) {
         const Build group = Compile(dir, "group", program, part);
         if (group.exitCode != 0) {
             EXPECT_NE(group.err.find("Program memory exceeded"), std::string::npos) << program << group.out << group.err;
+        }
+    }
+
+    // The peripheral commands: each assembles where the part's .INC says it has the module the
+    // library drives, and stops with the part's own message elsewhere.
+    for (const auto& [has, program, refusal] : kModulePrograms) {
+        const Build module = Compile(dir, "module", program, part);
+        if (inc.find(has) != std::string::npos) {
+            EXPECT_EQ(module.exitCode, 0) << program << module.out << module.err;
+        } else {
+            EXPECT_NE(module.exitCode, 0) << program;
+            EXPECT_NE(module.err.find(refusal + (": the " + part + " ")), std::string::npos) << program << module.err;
         }
     }
 
