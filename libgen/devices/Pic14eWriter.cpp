@@ -114,6 +114,10 @@ void Refusal(Text& t, const std::string& macro, const std::string& message) {
     t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
 }
 
+bool IsNumber(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 // ---- Analog-to-digital converter -----------------------------------------------------------
 
 // A bit of a register, found by its name in the header's bit lists.
@@ -148,14 +152,22 @@ int FieldMask(const Device& d, const std::string& reg, const std::string& prefix
 // has its analog select (ANSA0 of ANSELA for RA0). Writes the facts and the two macros the
 // library's ADCIN routine uses; an empty string when the converter can be driven, else what
 // stops it (the part then refuses ADCIN with it).
-std::string WriteAdc(Text& inc, const Device& d, const std::string& analogPins) {
+std::string WriteAdc(Text& inc, const Device& d, const std::string& analogPins, const std::string& adcsColumn) {
     if (!d.Has("ADCON0") || !d.Has("ADCON1") || !d.Has("ADRESH") || !d.Has("ADRESL")) return "has no analog-to-digital converter";
     const std::optional<BitAt> go = FindBit(d, "ADCON0", {"GO_NOT_DONE", "ADGO", "GO"});
     const std::optional<BitAt> adon = FindBit(d, "ADCON0", {"ADON"});
     const std::optional<BitAt> adfm = FindBit(d, "ADCON1", {"ADFM"});
-    const int chsMask = FieldMask(d, "ADCON0", "CHS"), adcsMask = FieldMask(d, "ADCON1", "ADCS");
-    const std::optional<BitAt> chs0 = FindBit(d, "ADCON0", {"CHS0"}), adcs0 = FindBit(d, "ADCON1", {"ADCS0"});
-    if (!go || !adon || !adfm || !chs0 || chsMask == 0 || !adcs0 || adcsMask != 7 << adcs0->bit)
+    const int chsMask = FieldMask(d, "ADCON0", "CHS");
+    int adcsMask = FieldMask(d, "ADCON1", "ADCS");
+    const std::optional<BitAt> chs0 = FindBit(d, "ADCON0", {"CHS0"});
+    std::optional<BitAt> adcs0 = FindBit(d, "ADCON1", {"ADCS0"});
+    // Some headers name no ADCS bits: the family table gives the field's place.
+    if (!adcs0 && adcsMask == 0 && IsNumber(adcsColumn)) {
+        adcs0 = BitAt{"ADCON1", std::stoi(adcsColumn)};
+        adcsMask = 7 << adcs0->bit;
+    }
+    if (!go || !adon || !adfm || !chs0 || chsMask == 0 || !adcs0 || adcsMask != 7 << adcs0->bit ||
+        (adcsMask & (1 << adfm->bit)) != 0)
         return "has a converter whose registers QLX does not drive";
     struct Channel {
         int number;
@@ -359,7 +371,7 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
         inc.Equ("QLX_CCP1_TRIS", ccp1->tris);
         inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
     }
-    const std::string adcLack = WriteAdc(inc, d, column("analog"));
+    const std::string adcLack = WriteAdc(inc, d, column("analog"), column("adcs0"));
     inc.Equ("QLX_HAS_ADC", adcLack.empty() ? "1" : "0", "the converter, with the channels ADCIN drives");
     if (adcLack.empty()) written.features.push_back("adc");
 

@@ -69,6 +69,8 @@ const EightBitCase kEightBit[] = {
     {"16F1825", 6, "portc2", 0x8E, 2, 0x18E, 1.0},   // AN6 on RC2
     {"16F1823", 3, "porta4", 0x8C, 4, 0x18C, 3.5},   // AN3 on RA4
     {"12F1822", 2, "porta2", 0x8C, 2, 0x18C, 2.5},   // AN2 on RA2
+    {"16F1705", 4, "portc0", 0x8E, 0, 0x18E, 4.0},   // AN4 on RC0; ADCS not named by its header
+    {"16F1709", 7, "portc3", 0x8E, 3, 0x18E, 0.5},   // AN7 on RC3
 };
 
 TEST(EnhancedHardwareRun, AdcinWithEightBitsAndAChannelInAVariable) {
