@@ -4,6 +4,7 @@
 #include "libgen/pic18/genmac18_table.h"
 
 #include "libgen/pic18/genmac18_code.h"
+#include "libgen/pic18/genmac18_hardware.h"
 
 namespace genmac::pic18 {
 
@@ -233,6 +234,8 @@ Isa Pic18() {
     AddArrays(c);
     AddTables(c);
     AddMemory(c);
+    // The command groups the PIC18 library implements, one source file each.
+    isa.addGroups = [](std::vector<MacroFamily>& t) { AddHardwareCommands(t); };
     return isa;
 }
 

@@ -1,0 +1,58 @@
+// genmac18_hardware.cpp: the PIC18 families of the on-chip group (genmac18_hardware.h):
+// interrupt and debug handlers first. The routines and assembly-time helpers they use are in
+// QLX18HW.LIB.
+#include "libgen/pic18/genmac18_hardware.h"
+
+namespace genmac::pic18 {
+
+namespace {
+
+// ---- Interrupt and debug handlers -----------------------------------------------------------
+// The vector only marks an interrupt as pending (QLX18.LIB). The check before a statement
+// (ICALL) is a bit test and a call of the entry that ON INTERRUPT placed, which goes on to the
+// BASIC handler: the handler runs one level down the hardware stack and RESUME returns with
+// retfie. RESUME label drops that level with pop, so no program leaves return addresses on the
+// stack. The debug call (DCALL) is a subroutine call; the bit QLX_INDEBUG tells RESUME which of
+// the two it ends.
+
+void AddInterrupts(std::vector<MacroFamily>& t) {
+    // ON INTERRUPT: the entry the checks call. An interrupt taken while the debug routine ran
+    // goes to the handler through one more call, so that RESUME's retfie comes back to the
+    // lines that set QLX_INDEBUG again before the debug routine goes on.
+    t.push_back(Fixed("ONINT", {"L", "L"},
+                      {"\tlocal\tqlover, qlindebug", "\tbra\tqlover", "Label2", "\tbcf\tQLX_FLAGS, QLX_INTPEND",
+                       "\tbtfss\tQLX_FLAGS, QLX_INDEBUG", "\tgoto\tLabel", "\tbcf\tQLX_FLAGS, QLX_INDEBUG",
+                       "\trcall\tqlindebug", "\tbsf\tQLX_FLAGS, QLX_INDEBUG", "\treturn", "qlindebug", "\tgoto\tLabel",
+                       "qlover"}));
+    t.push_back(Fixed("ICALL", {"L"}, {"\tbtfsc\tQLX_FLAGS, QLX_INTPEND", "\tcall\tLabel"}));
+    t.push_back(Fixed("RESUME", {},
+                      {"\tbtfss\tQLX_FLAGS, QLX_INDEBUG", "\tgoto\tQLX_GIEON", "\tbcf\tQLX_FLAGS, QLX_INDEBUG",
+                       "\treturn"},
+                      {"QLX_GIEON_USED"}));
+    // RESUME label: the return point of the check (or of the debug call) is dropped.
+    t.push_back(Fixed("RESUME", {"L"},
+                      {"\tpop", "\tbtfss\tQLX_FLAGS, QLX_INDEBUG", "\tcall\tQLX_GIEON", "\tbcf\tQLX_FLAGS, QLX_INDEBUG",
+                       "\tgoto\tLabel"},
+                      {"QLX_GIEON_USED"}));
+    for (const char* name : {"IENABLE", "ENABLE"})
+        t.push_back(Fixed(name, {}, {"\tcall\tQLX_GIEON"}, {"QLX_GIEON_USED"}));
+    for (const char* name : {"IDISABLE", "DISABLE"}) t.push_back(Fixed(name, {}, {"\tbcf\tINTCON, GIE"}));
+    // Which statements get debug calls is the compiler's choice; at run time nothing changes.
+    t.push_back(Fixed("DENABLE", {}, {"; debug calls are placed before the statements that follow"}));
+    t.push_back(Fixed("DDISABLE", {}, {"; no debug calls before the statements that follow"}));
+    t.push_back(Fixed("ONDEBUG", {"L"}, {"; the debug routine Label is called before the statements that follow"}));
+    // The debug routine is not called again from its own statements. The statement's address
+    // (a byte address) goes to the program's word QLX_DEBUG_ADDRESS when it declares one (VAR
+    // WORD SYSTEM); movff reaches it in any bank.
+    t.push_back(Fixed("DCALL", {"L"},
+                      {"\tlocal\tqlnext", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tbra\tqlnext", "\tifdef\tQLX_DEBUG_ADDRESS",
+                       "\tmovlw\tlow (qlnext)", "\tmovff\tWREG, QLX_DEBUG_ADDRESS", "\tmovlw\thigh (qlnext)",
+                       "\tmovff\tWREG, QLX_DEBUG_ADDRESS + 1", "\tendif", "\tbsf\tQLX_FLAGS, QLX_INDEBUG",
+                       "\tcall\tLabel", "qlnext"}));
+}
+
+}  // namespace
+
+void AddHardwareCommands(std::vector<MacroFamily>& t) { AddInterrupts(t); }
+
+}  // namespace genmac::pic18
