@@ -127,15 +127,17 @@ void LoadPart() {
 // ---- DEVICE option names ----------------------------------------------------------------
 // Oscillator names of DEVICE lines and the oscillator options of gputils that mean the same,
 // in the order tried. INTRC_OSC alone is taken to leave the oscillator pins free for I/O (left
-// to the implementer: that is what programs using it on small parts want).
+// to the implementer: that is what programs using it on small parts want). The PIC18 names
+// follow (XT_XT, HSHP, INTIO67, INTOSCIO_EC, ...: the PIC18 parts' options of the same kind).
 struct OscillatorName {
     const char* name;
     std::vector<const char*> options;
 };
 const OscillatorName kOscillators[] = {
     {"LP_OSC", {"LP", "LP_OSC"}},
-    {"XT_OSC", {"XT", "XT_OSC"}},
-    {"HS_OSC", {"HS", "HS_OSC"}},
+    {"XT_OSC", {"XT", "XT_OSC", "XT_XT"}},
+    {"HS_OSC", {"HS", "HS_OSC", "HSMP", "HSHP"}},
+    {"HSPLL_OSC", {"HSPLL", "HSPLL_HS"}},
     {"EC_OSC", {"EC", "ECIO", "EC_OSC", "EXTCLK", "ECCLK"}},
     {"EXTCLK_OSC", {"EC", "ECIO", "EC_OSC", "EXTCLK", "ECCLK"}},
     {"RC_OSC", {"RC", "EXTRC", "EXTRCCLK", "EXTRC_CLKOUT", "ER_CLKOUT", "ERCLK"}},
@@ -146,11 +148,11 @@ const OscillatorName kOscillators[] = {
     {"EXTRC_OSC_NOCLKOUT", {"EXTRCIO", "EXTRC_NOCLKOUT", "ER_NOCLKOUT", "ERIO"}},
     {"ER_OSC", {"ER_NOCLKOUT", "ERIO", "EXTRCIO", "EXTRC_NOCLKOUT"}},
     {"ER_OSC_NOCLKOUT", {"ER_NOCLKOUT", "ERIO", "EXTRCIO", "EXTRC_NOCLKOUT"}},
-    {"INTRC_OSC", {"INTOSCIO", "INTRCIO", "INTRC_NOCLKOUT", "INTOSC"}},
-    {"INTRC_OSC_NOCLKOUT", {"INTOSCIO", "INTRCIO", "INTRC_NOCLKOUT", "INTOSC"}},
-    {"INTOSC_OSC_NOCLKOUT", {"INTOSCIO", "INTRCIO", "INTRC_NOCLKOUT", "INTOSC"}},
-    {"INTRC_OSC_CLKOUT", {"INTOSCCLK", "INTRCCLK", "INTRC_CLKOUT"}},
-    {"INTOSC_OSC_CLKOUT", {"INTOSCCLK", "INTRCCLK", "INTRC_CLKOUT"}},
+    {"INTRC_OSC", {"INTOSCIO", "INTRCIO", "INTRC_NOCLKOUT", "INTOSC", "INTIO67", "IRCIO67", "INTOSCIO_EC"}},
+    {"INTRC_OSC_NOCLKOUT", {"INTOSCIO", "INTRCIO", "INTRC_NOCLKOUT", "INTOSC", "INTIO67", "IRCIO67", "INTOSCIO_EC"}},
+    {"INTOSC_OSC_NOCLKOUT", {"INTOSCIO", "INTRCIO", "INTRC_NOCLKOUT", "INTOSC", "INTIO67", "IRCIO67", "INTOSCIO_EC"}},
+    {"INTRC_OSC_CLKOUT", {"INTOSCCLK", "INTRCCLK", "INTRC_CLKOUT", "INTIO7", "IRCIO7", "INTOSC_EC"}},
+    {"INTOSC_OSC_CLKOUT", {"INTOSCCLK", "INTRCCLK", "INTRC_CLKOUT", "INTIO7", "IRCIO7", "INTOSC_EC"}},
 };
 
 // Setting names of DEVICE lines and the directives of gputils they may be called there.

@@ -296,9 +296,29 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     }
     if (std::optional<Directive> xinst = FindDirective(d, {"XINST"}))
         if (const ConfigOption* off = xinst->directive->Find("OFF")) set(xinst->word, *xinst->directive, Hex(off->value));
+    // The program's @ DEVICE options last (the compiler numbers the bytes from 1).
     for (size_t w = 0; w < d.config.size(); ++w)
-        inc << "\t__CONFIG\t" << Hex(d.config[w].address, 6) << ", cfg" << w << "\n";
+        inc << "\tifdef\tQLX_DEVICE_MASK" << w + 1 << "\ncfg" << w << " = (cfg" << w << " & ~QLX_DEVICE_MASK" << w + 1
+            << ") | QLX_DEVICE_BITS" << w + 1 << "\n\tendif\n";
+    for (size_t w = 0; w < d.config.size(); ++w)
+        inc << "\t__CONFIG\t" << Hex(d.config[w].address, 6) << ", cfg" << w << " & 0xFF\n";
     inc << "\tendm\n";
+    // Every option of every configuration byte, as the compiler's @ DEVICE lines look them up:
+    // QLX_CFGn_DIRECTIVE_OPTION is byte n with the option and every other bit set.
+    // An option name listed twice (RESERVED on some parts) names no option of its own.
+    inc << "\n; Configuration options for @ DEVICE lines (byte n with the option, every other bit set).\n";
+    std::set<std::string> optionSymbols;
+    for (size_t w = 0; w < d.config.size(); ++w)
+        for (const ConfigDirective& cd : d.config[w].directives) {
+            if (!IsIdentifier(cd.name) || cd.name.find('_') != std::string::npos) continue;
+            for (const ConfigOption& o : cd.options)
+                if (!o.name.empty() && std::all_of(o.name.begin(), o.name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                    }) &&
+                    optionSymbols.insert("QLX_CFG" + std::to_string(w + 1) + "_" + cd.name + "_" + o.name).second)
+                    Equ(inc, "QLX_CFG" + std::to_string(w + 1) + "_" + cd.name + "_" + o.name,
+                        Hex((0xFF & ~cd.Field()) | o.value));
+        }
 
     // ---- Start-up: every comparator off and every analog pin digital.
     std::vector<std::pair<std::string, int>> init;
