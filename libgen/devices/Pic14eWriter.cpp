@@ -134,6 +134,36 @@ std::optional<BitAt> FindBit(const Device& d, const std::string& reg, const std:
     return std::nullopt;
 }
 
+// QLX_CCP1_OUT: makes CCP1's pin an output, from any bank; bank 0 on exit. Where the family row
+// names the pin-select bit that moves CCP1 ("CCP1SEL:RA5", a bit of APFCON or APFCON0) and the
+// header has it (both pins in one port), the bit chooses at run time between the reset pin and
+// the other one.
+void WriteCcpPin(Text& inc, const Device& d, const Pin& pin, const std::string& alt) {
+    auto clear = [&](const Pin& p) {
+        return "\tmovlb\t" + std::to_string(d.BankOf(d.FindRegister(p.tris)->address)) + "\n\tbcf\t" + p.tris + ", " +
+               std::to_string(p.bit) + "\n";
+    };
+    inc << "QLX_CCP1_OUT\tmacro\n";
+    const size_t colon = alt.find(':');
+    std::optional<BitAt> select;
+    std::optional<Pin> other;
+    if (colon != std::string::npos) {
+        select = FindBit(d, "APFCON", {alt.substr(0, colon)});
+        if (!select) select = FindBit(d, "APFCON0", {alt.substr(0, colon)});
+        other = ParsePin(d, alt.substr(colon + 1));
+    }
+    if (select && other && d.Has("WREG") && d.FindRegister(pin.tris) == d.FindRegister(other->tris)) {
+        // The select register read into W (WREG is seen from every bank) tests the bit.
+        const std::string bit = "WREG, " + std::to_string(select->bit) + "\n";
+        inc << "\tmovlb\t" << d.BankOf(d.FindRegister(select->reg)->address) << "\n\tmovf\t" << select->reg << ", W\n\tmovlb\t"
+            << d.BankOf(d.FindRegister(pin.tris)->address) << "\n\tbtfss\t" << bit << "\tbcf\t" << pin.tris << ", " << pin.bit
+            << "\n\tbtfsc\t" << bit << "\tbcf\t" << other->tris << ", " << other->bit << "\n";
+    } else {
+        inc << clear(pin);
+    }
+    inc << "\tmovlb\t0\n\tendm\n";
+}
+
 // The mask of the bits PREFIX0, PREFIX1, ... of a register (CHS0..CHS4 of ADCON0).
 int FieldMask(const Device& d, const std::string& reg, const std::string& prefix) {
     int mask = 0;
@@ -370,6 +400,7 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
         written.features.push_back("ccp");
         inc.Equ("QLX_CCP1_TRIS", ccp1->tris);
         inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
+        WriteCcpPin(inc, d, *ccp1, column("ccp1_alt"));
     }
     const std::string adcLack = WriteAdc(inc, d, column("analog"), column("adcs0"));
     inc.Equ("QLX_HAS_ADC", adcLack.empty() ? "1" : "0", "the converter, with the channels ADCIN drives");

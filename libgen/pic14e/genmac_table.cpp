@@ -255,9 +255,9 @@ Isa Pic14e() {
     // stops the assembly (a generator that refuses every operand kind; it still takes the place
     // of the reserved block of the same name).
     // Every group but the on-chip peripherals is written for this core (QLX14ESER.LIB ...
-    // QLX14EX10.LIB); of that group the handlers and ADCIN (QLX14EHW.LIB).
+    // QLX14EX10.LIB); of that group the handlers, ADCIN and HPWM (QLX14EHW.LIB).
     static const std::set<std::string> kPorted = {"ONINT",  "ICALL",    "RESUME",   "IENABLE", "ENABLE", "IDISABLE",
-                                                  "DISABLE", "DENABLE", "DDISABLE", "ONDEBUG", "DCALL", "ADCIN"};
+                                                  "DISABLE", "DENABLE", "DDISABLE", "ONDEBUG", "DCALL", "ADCIN", "HPWM"};
     isa.addGroups = [](std::vector<MacroFamily>& t) {
         AddSerialOutput(t);
         AddSerialInput(t);

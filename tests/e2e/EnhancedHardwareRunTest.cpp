@@ -1,9 +1,13 @@
 // EnhancedHardwareRunTest.cpp: the on-chip peripheral commands of the enhanced 14-bit library
 // (QLX14E) run in gpsim on parts it simulates: ADCIN converting the voltages a stimulus puts on
-// a channel's pin, with the channel's TRIS and ANSEL bits and the converter's registers checked.
+// a channel's pin, with the channel's TRIS and ANSEL bits and the converter's registers checked;
+// HPWM's Timer2 and CCP1 registers for a frequency and duty, its pin's share of high samples,
+// and the pin APFCON moves CCP1 to.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/E2eHarness.h"
@@ -110,6 +114,108 @@ TEST(EnhancedHardwareRun, AdcinOnTheTwelveBitConverterOfThe16F1788) {
     EXPECT_EQ(ram.at(0x9F) & 0x0F, 0x0F) << "ADCON2: negative channel the reference";
     EXPECT_EQ(ram.at(0x9D) & 0xFD, 0x85) << "ADCON0: 10-bit result, channel 1, converter on";
     EXPECT_EQ(ram.at(0x18C) & 0x02, 0x02) << "ANSELA: RA1 analog";
+}
+
+// HPWM: the registers the command leaves, checked against what they mean: the PWM frequency
+// OSC / (4 x prescaler x (PR2 + 1)) and the duty register's share of the period. Timer2 and
+// CCP1 lie in banks 0 and 5 on these parts (PR2 0x1B, T2CON 0x1C, CCPR1L 0x291, CCP1CON 0x293).
+struct PwmCase {
+    const char* part;
+    int osc;
+    int duty;
+    const char* dutyText;  // a constant or the variable D
+    int freq;
+    bool freqInVariable;   // the frequency given as the variable F
+    int tris, bit;         // CCP1's pin
+};
+
+const PwmCase kPwmCases[] = {
+    {"16F1825", 4, 128, "128", 1000, false, 0x8E, 5},   {"16F1825", 16, 255, "D", 20000, false, 0x8E, 5},
+    {"16F1823", 8, 77, "77", 40000, true, 0x8E, 5},     {"12F1822", 4, 200, "D", 245, false, 0x8C, 2},
+    {"12F1840", 16, 30, "D", 1250, true, 0x8C, 2},      {"16F1788", 4, 0, "0", 3000, true, 0x8E, 2},
+};
+
+TEST(EnhancedHardwareRun, HpwmSetsPeriodPrescalerAndDuty) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const PwmCase& c : kPwmCases) {
+        const std::string freqText = c.freqInVariable ? "F" : std::to_string(c.freq);
+        SCOPED_TRACE(std::string(c.part) + " OSC " + std::to_string(c.osc) + " HPWM 1, " + c.dutyText + ", " + freqText +
+                     " (" + std::to_string(c.freq) + " Hz)");
+        test::TempDir dir;
+        const std::string program = "DEFINE OSC " + std::to_string(c.osc) + "\nD VAR WORD BANK1\nF VAR WORD\nD = " +
+                                    std::to_string(c.duty) + "\nF = " + std::to_string(c.freq) + "\nHPWM 1, " +
+                                    c.dutyText + ", " + freqText + "\ndone:\nEND\n";
+        const Build b = Compile(dir, "pwm", program, c.part);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const auto ram = RunWith(b, "");
+        ASSERT_FALSE(ram.empty());
+        const int pr2 = ram.at(0x1B), t2con = ram.at(0x1C), ccprl = ram.at(0x291), ccpcon = ram.at(0x293);
+        EXPECT_EQ(t2con & 0x04, 0x04) << "TMR2 on";
+        const int prescaler = (t2con & 3) == 0 ? 1 : (t2con & 3) == 1 ? 4 : 16;
+        auto freqAt = [&](int steps) { return c.osc * 1e6 / (4.0 * prescaler * steps); };
+        const double freq = freqAt(pr2 + 1);
+        EXPECT_NEAR(freq, c.freq, c.freq * 0.02) << "PR2 " << pr2 << ", prescaler " << prescaler;
+        EXPECT_LE(std::abs(freq - c.freq), std::abs(freqAt(pr2 + 2) - c.freq)) << "PR2 " << pr2;
+        if (prescaler > 1) { EXPECT_GT(c.osc * 1e6 / (4.0 * prescaler / 4 * 256), c.freq); }
+        EXPECT_EQ(ccpcon & 0xCF, 0x0C) << "PWM mode, single output";
+        const int full = 4 * (pr2 + 1);
+        EXPECT_NEAR(ccprl * 4 + ((ccpcon >> 4) & 3), std::min(std::round(c.duty * full / 255.0), 1023.0), 0.5);
+        EXPECT_EQ((ram.at(c.tris) >> c.bit) & 1, 0) << "the CCP pin is an output";
+    }
+}
+
+// The CCP1 pin itself (RC5 of the 16F1825): the program samples it 2000 times per duty and adds
+// up the samples. The period of 251 steps (3984 Hz at 4 MHz) is prime, so the samples fall on
+// every phase of it alike.
+TEST(EnhancedHardwareRun, HpwmDrivesTheCcpPinWithTheDuty) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    test::TempDir dir;
+    const Build b = Compile(dir, "pwmpin",
+                            "HI VAR WORD[3]\nI VAR WORD\nK VAR BYTE\nD VAR BYTE\nFOR K = 0 TO 2\n"
+                            "  LOOKUP K, [64, 128, 230], D\n  HPWM 1, D, 3984\n  FOR I = 1 TO 2000\n"
+                            "    HI[K] = HI[K] + PORTC.5\n  NEXT I\nNEXT K\ndone:\nEND\n",
+                            "16F1825");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const auto ram = RunWith(b, "");
+    ASSERT_FALSE(ram.empty());
+    const int hi = b.At("_HI").address;
+    const int duties[3] = {64, 128, 230};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(ValueOf(ram, {hi + 2 * k, -1}, 'W') / 2000.0, duties[k] / 255.0, 0.02) << "duty " << duties[k];
+}
+
+// APFCON's CCP1SEL moves CCP1 of the 12F1822 from RA2 to RA5: HPWM then makes RA5 the output
+// and leaves RA2 an input.
+TEST(EnhancedHardwareRun, HpwmDrivesThePinApfconChose) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const int moved : {0, 1}) {
+        SCOPED_TRACE(moved ? "CCP1SEL set" : "CCP1SEL clear");
+        test::TempDir dir;
+        const Build b = Compile(dir, "pwmapf", "APFCON.0 = " + std::to_string(moved) + "\nHPWM 1, 100, 2000\ndone:\nEND\n",
+                                "12F1822");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const auto ram = RunWith(b, "");
+        ASSERT_FALSE(ram.empty());
+        EXPECT_EQ(ram.at(0x8C) & 0x24, moved ? 0x04 : 0x20) << "TRISA";
+    }
+}
+
+// Forms the library does not take and hardware the part lacks stop the assembly.
+TEST(EnhancedHardwareRun, HpwmRefusals) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::pair<const char*, const char*> cases[] = {
+        {"16F1825", "HPWM 2, 128, 1000"}, {"16F1825", "HPWM 3, 128, 1000"}, {"16F1825", "HPWM 1, 128, 30"},
+        {"16F1509", "HPWM 1, 128, 1000"},
+    };
+    const char* messages[] = {"HPWM channel 2: the 16F1825 has only CCP1 in QLX", "HPWM channel must be 1 or 2",
+                              "HPWM frequency too low for this OSC", "HPWM: the 16F1509 has no CCP module"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].second);
+        test::TempDir dir;
+        const Build b = Compile(dir, "refused", std::string(cases[i].second) + "\nEND\n", cases[i].first);
+        EXPECT_EQ(b.exitCode, 1);
+        EXPECT_NE(b.err.find(messages[i]), std::string::npos) << b.err;
+    }
 }
 
 }  // namespace
