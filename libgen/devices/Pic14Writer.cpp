@@ -395,7 +395,12 @@ bool WriteAdc(Text& inc, const Device& d, const std::string& analogPins) {
     for (int i = 0; i < static_cast<int>(pins.size()); ++i) {
         std::optional<Pin> p = ParsePin(d, pins[i]);
         if (!p) continue;  // a channel of the family's larger parts
-        channels.push_back({i, *p, FindBit(d, {"ANSEL", "ANSELH"}, {"ANS" + std::to_string(i)})});
+        // A part with analog selects lists one for each channel it has (ANSn, or ANn where the
+        // header names them so: the 12F615); a pin its port lacks (the 28-pin 16F913's RE0..RE2)
+        // is no channel either.
+        std::optional<BitAt> select = FindBit(d, {"ANSEL", "ANSELH"}, {"ANS" + std::to_string(i), "AN" + std::to_string(i)});
+        if ((d.Has("ANSEL") && !select) || !(PinMask(d, p->port, p->tris) & (1 << p->bit))) continue;
+        channels.push_back({i, *p, select});
     }
     if (channels.empty()) return false;
 

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -175,6 +177,54 @@ TEST_P(SimulatedPart, HserOutReachesTheUsart) {
                                         "U1.console = true\nfrequency 4000000\nnode n1\nattach n1 " + pin + " U1.RXPIN\n"
                                         "break e _done\nbreak c 4000000\nrun\n");
     EXPECT_NE(output.find("OK77|"), std::string::npos) << d.name << " on " << pin << "\n" << output;
+}
+
+// The pin ADCIN makes an input for the lowest channel of the part's .INC (the first "bsf TRISx, n"
+// of its QLX_ADC_PIN macro, after "xorlw n" names the channel): gpsim's pin name and the channel.
+std::optional<std::pair<std::string, int>> FirstAdcChannel(const std::string& device) {
+    std::ifstream in(std::string(QLX_BUILD_DIR) + "/" + device + ".INC");
+    static const std::regex xorlw(R"(^\txorlw\t0x([0-9A-F]+))"), bsf(R"(^\tbsf\tTRIS(IO|GPIO|[A-Z]), ([0-7]))");
+    bool inMacro = false;
+    int channel = -1;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("QLX_ADC_PIN\tmacro", 0) == 0) inMacro = true;
+        if (!inMacro) continue;
+        if (std::regex_search(line, m, xorlw)) channel = std::stoi(m[1], nullptr, 16);
+        if (std::regex_search(line, m, bsf) && channel >= 0) {
+            const std::string port = m[1].length() > 1 ? "gpio" : "port" + Lower(m[1]);
+            return std::make_pair(port + std::string(m[2]), channel);
+        }
+    }
+    return std::nullopt;
+}
+
+// ADCIN of the part's lowest channel while a stimulus holds 2 V on its pin: 8 bits, left
+// justified (PCFG parts first make every pin analog, ADCON1 = 0; parts with analog selects
+// leave that to ADCIN).
+TEST_P(SimulatedPart, AdcinReadsTheVoltageOnItsPin) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ListedDevice& d = GetParam();
+    if (!d.Has("adc")) GTEST_SKIP() << d.name << " has no converter the library drives";
+    for (const char* check : {"adc", "load"})
+        if (const GpsimFault* f = FaultOf(d.name, check)) GTEST_SKIP() << d.name << ": " << f->why;
+    const auto channel = FirstAdcChannel(d.name);
+    ASSERT_TRUE(channel.has_value()) << d.name;
+    std::ifstream inc(std::string(QLX_BUILD_DIR) + "/" + d.name + ".INC");
+    const std::string text((std::istreambuf_iterator<char>(inc)), std::istreambuf_iterator<char>());
+    const bool pcfg = text.find("\tmovwf\tADCON1\n") != std::string::npos;
+    test::TempDir dir;
+    const Build b = Compile(dir, "adc", std::string("V VAR BYTE\n") + (pcfg ? "ADCON1 = 0\n" : "") + "ADCIN " +
+                                            std::to_string(channel->second) + ", V\ndone:\nGOTO done\n", d.name);
+    ASSERT_EQ(b.exitCode, 0) << d.name << "\n" << b.err << b.out;
+    std::ofstream(b.dir + "/volts.txt") << "0 2.0\n";
+    const std::string out = Simulate(b, "module library libgpsim_modules.so.0\nmodule load FileStimulus FS1\n"
+                                        "FS1.file = \"volts.txt\"\nnode na\nattach na FS1.pin " + channel->first +
+                                        "\nbreak e _done\nbreak c 200000\nrun\necho QLXDUMPR\ndump r\n");
+    ASSERT_EQ(out.find("***ERROR"), std::string::npos) << d.name << "\n" << out;
+    ASSERT_EQ(out.find("cycle break"), std::string::npos) << d.name << ": _done not reached\n" << out;
+    EXPECT_NEAR(ValueOf(RamDump(out), b.At("_V"), 'B'), 2.0 / 5.0 * 255.0, 1.5)
+        << d.name << " AN" << channel->second << " on " << channel->first;
 }
 
 // The 14-bit parts gpsim simulates (gpsim knows the 16F84A as the 16F84).
