@@ -1121,15 +1121,27 @@ void GenPauseUs(const Operand& us, Lines& out) {
 
 namespace {
 
-// FSR and IRP = the element of a byte or word array at a byte index, the address taken modulo
-// 512 as everywhere: IRP (clear between macros) is bit 8 of the array's address plus the carries.
-void ByteIndexAddress(const Operand& array, const Operand& index, Lines& out) {
+// FSR and IRP = the element of a byte or word array at a byte index. With `oneHalf` (the
+// assembler found QLX_IRP_SPLIT 0: the array lies in one 256-byte half) IRP is bit 8 of the
+// array's address and the index is added modulo 256; otherwise the address is taken modulo 512
+// as everywhere: IRP (clear between macros) is bit 8 of the array's address plus the carries.
+void ByteIndexAddress(const Operand& array, const Operand& index, bool oneHalf, Lines& out) {
     Load(ByteOf(index, 0), out);
+    const std::string upper = "((" + array.ref + ") >> 8) & 1";
+    if (oneHalf) {
+        if (array.kind == 'W') out.push_back("\taddwf\t" + index.ref + ", W");
+        out.push_back("\taddlw\tlow (" + array.ref + ")");
+        out.push_back("\tmovwf\tFSR");
+        out.push_back("\tif " + upper);
+        out.push_back("\tbsf\tSTATUS, IRP");
+        out.push_back("\tendif");
+        return;
+    }
     if (array.kind == 'W') {
         // The offset is twice the index: its carry goes to IRP first, the address's carry
         // toggles it after.
         out.push_back("\taddwf\t" + index.ref + ", W");
-        out.push_back("\tif ((" + array.ref + ") >> 8) & 1");
+        out.push_back("\tif " + upper);
         out.push_back("\tbtfss\tSTATUS, C");
         out.push_back("\telse");
         out.push_back("\tbtfsc\tSTATUS, C");
@@ -1144,7 +1156,7 @@ void ByteIndexAddress(const Operand& array, const Operand& index, Lines& out) {
     }
     out.push_back("\taddlw\tlow (" + array.ref + ")");
     out.push_back("\tmovwf\tFSR");
-    out.push_back("\tif ((" + array.ref + ") >> 8) & 1");
+    out.push_back("\tif " + upper);
     out.push_back("\tbtfss\tSTATUS, C");
     out.push_back("\telse");
     out.push_back("\tbtfsc\tSTATUS, C");
@@ -1152,7 +1164,22 @@ void ByteIndexAddress(const Operand& array, const Operand& index, Lines& out) {
     out.push_back("\tbsf\tSTATUS, IRP");
 }
 
-void ClearIrpAfter(const Operand&, Lines& out) { out.push_back("\tbcf\tSTATUS, IRP"); }
+// IRP back to clear after an element reached by ByteIndexAddress: in one half only an array
+// in the upper half has set it.
+void ClearIrpAfter(const Operand& array, bool oneHalf, Lines& out) {
+    if (oneHalf) out.push_back("\tif ((" + array.ref + ") >> 8) & 1");
+    out.push_back("\tbcf\tSTATUS, IRP");
+    if (oneHalf) out.push_back("\tendif");
+}
+
+// Both forms of an element access at a byte index, the assembler choosing by QLX_IRP_SPLIT.
+void EitherHalf(const std::function<void(bool)>& body, Lines& out) {
+    out.push_back("\tif QLX_IRP_SPLIT == 0");
+    body(true);
+    out.push_back("\telse");
+    body(false);
+    out.push_back("\tendif");
+}
 
 // Whether a value register is read safely after FSR has been set: not INDF or FSR themselves.
 std::string ReadAfterFsr(const std::string& reg) {
@@ -1175,18 +1202,20 @@ void GenArrayStore(const Operand& value, const Operand& array, const Operand& in
             if (value.kind == 'W' && array.kind == 'W') cond += " && " + ReadAfterFsr(HighOf(value.ref));
             out.push_back("\tif " + cond);
         }
-        ByteIndexAddress(array, index, out);
-        for (int i = 0; i < (array.kind == 'W' ? 2 : 1); ++i) {
-            if (i == 1) NextByte(out);
-            const Byte b = ByteOf(value, i);
-            if (b.kind == ByteKind::Zero) {
-                out.push_back("\tclrf\tINDF");
-                continue;
+        EitherHalf([&](bool oneHalf) {
+            ByteIndexAddress(array, index, oneHalf, out);
+            for (int i = 0; i < (array.kind == 'W' ? 2 : 1); ++i) {
+                if (i == 1) NextByte(out);
+                const Byte b = ByteOf(value, i);
+                if (b.kind == ByteKind::Zero) {
+                    out.push_back("\tclrf\tINDF");
+                    continue;
+                }
+                Load(b, out);
+                out.push_back("\tmovwf\tINDF");
             }
-            Load(b, out);
-            out.push_back("\tmovwf\tINDF");
-        }
-        ClearIrpAfter(array, out);
+            ClearIrpAfter(array, oneHalf, out);
+        }, out);
         if (reg) {
             out.push_back("\telse");
             GenArrayStoreGeneral(value, array, index, out);
@@ -1212,10 +1241,7 @@ void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Oper
             }
         }
     }
-    const std::string bit = ElementAddress(array, index, out);
-    if (array.kind == 'T') {
-        StoreBitElement(bit, value, out);
-    } else {
+    const auto store = [&]() {
         out.push_back(value.kind == 'C' ? "\tmovlw\tlow (" + value.ref + ")" : "\tmovf\tQLX_R4, W");
         out.push_back("\tmovwf\tINDF");
         if (array.kind == 'W') {
@@ -1223,7 +1249,22 @@ void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Oper
             out.push_back(value.kind == 'C' ? "\tmovlw\thigh (" + value.ref + ")" : "\tmovf\tQLX_R4 + 1, W");
             out.push_back("\tmovwf\tINDF");
         }
+    };
+    // A byte index reaches the element as the short forms do (in the array's half when the
+    // array cannot cross 0x100), so that every value kind lands on the same register.
+    if (ShortElement(array, index)) {
+        EitherHalf([&](bool oneHalf) {
+            ByteIndexAddress(array, index, oneHalf, out);
+            store();
+            ClearIrpAfter(array, oneHalf, out);
+        }, out);
+        return;
     }
+    const std::string bit = ElementAddress(array, index, out);
+    if (array.kind == 'T')
+        StoreBitElement(bit, value, out);
+    else
+        store();
     out.push_back("\tbcf\tSTATUS, IRP");
 }
 
@@ -1231,17 +1272,19 @@ void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Oper
 
 void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
     if (ShortElement(array, index)) {
-        ByteIndexAddress(array, index, out);
-        out.push_back("\tmovf\tINDF, W");
-        if (array.kind == 'W' && dest.kind == 'W') {
-            StoreW(dest, 0, out);
-            NextByte(out);
+        EitherHalf([&](bool oneHalf) {
+            ByteIndexAddress(array, index, oneHalf, out);
             out.push_back("\tmovf\tINDF, W");
-            StoreW(dest, 1, out);
-        } else {
-            StoreFlagValue(dest, out);
-        }
-        ClearIrpAfter(array, out);
+            if (array.kind == 'W' && dest.kind == 'W') {
+                StoreW(dest, 0, out);
+                NextByte(out);
+                out.push_back("\tmovf\tINDF, W");
+                StoreW(dest, 1, out);
+            } else {
+                StoreFlagValue(dest, out);
+            }
+            ClearIrpAfter(array, oneHalf, out);
+        }, out);
         return;
     }
     const std::string bit = ElementAddress(array, index, out);

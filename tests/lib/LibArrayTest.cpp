@@ -1,6 +1,7 @@
 // LibArrayTest.cpp: array element stores (AIN) and loads (AOUT) on byte, word and bit arrays
 // with every index, value and destination kind, variables in every bank, run in gpsim against
-// a model of the arrays' RAM.
+// a model of the arrays' RAM, with RAM ranges that keep each array in one 256-byte half and
+// with ranges that let one run across 0x100.
 
 #include "lib/OpTester.h"
 
@@ -67,29 +68,38 @@ struct ArrayCase {
 // The RAM of the arrays as the program should leave it, by absolute address.
 class ArrayModel {
 public:
-    ArrayModel(const std::vector<int>& bases, int span) : bases_(bases), span_(span) {
+    // `split`: the program's RAM ranges hold 0xFF and 0x100, so an array may cross from one
+    // 256-byte half into the other and the library keeps 9-bit addresses for every index.
+    ArrayModel(const std::vector<int>& bases, int span, bool split) : bases_(bases), span_(span), split_(split) {
         for (int base : bases)
             for (int i = 0; i < kArrayBytes; ++i) bytes_[base + i] = (base * 7 + i * 37 + 0x5A) & 0xFF;
     }
     const std::map<int, int>& Bytes() const { return bytes_; }
 
+    // Whether the element is reached within the array's 256-byte half: a byte or word array at
+    // a byte index when no array crosses 0x100 (an index past the end wraps in the half).
+    bool InHalf(const ArrayCase& c) const { return !split_ && c.indexKind == 'B' && c.shape->elementBits != 1; }
     // The element's first bit address, as indirect addressing reaches it.
     int BitAddress(const ArrayCase& c) const {
         const ArrayShape& s = *c.shape;
+        if (InHalf(c)) {
+            const int base = bases_[c.arrayBank] + s.offset;
+            return ((base & 0x100) | ((base + static_cast<int>(c.index) * s.elementBits / 8) & 0xFF)) * 8;
+        }
         const long long first = static_cast<long long>(bases_[c.arrayBank] + s.offset) * 8 + s.startBit;
         return static_cast<int>((first + static_cast<long long>(c.index) * s.elementBits) % (span_ * 8));
     }
     // True when the element lies in the modelled bytes (the test picks only such indexes).
     bool Covers(const ArrayCase& c) const {
         const int bit = BitAddress(c);
-        const int last = bit + c.shape->elementBits - 1;
-        return bytes_.count(bit / 8) && bytes_.count(last / 8);
+        return bytes_.count(bit / 8) && (c.shape->elementBits != 16 || bytes_.count(SecondByte(c, bit / 8))) &&
+               bytes_.count((bit + c.shape->elementBits - 1) / 8);
     }
     unsigned Element(const ArrayCase& c) const {
         const int bit = BitAddress(c);
         if (c.shape->elementBits == 1) return (static_cast<unsigned>(bytes_.at(bit / 8)) >> (bit % 8)) & 1u;
         unsigned v = static_cast<unsigned>(bytes_.at(bit / 8));
-        if (c.shape->elementBits == 16) v |= static_cast<unsigned>(bytes_.at(bit / 8 + 1)) << 8;
+        if (c.shape->elementBits == 16) v |= static_cast<unsigned>(bytes_.at(SecondByte(c, bit / 8))) << 8;
         return v;
     }
     void Store(const ArrayCase& c, unsigned value) {
@@ -100,12 +110,18 @@ public:
             return;
         }
         bytes_[bit / 8] = static_cast<int>(value & 0xFF);
-        if (c.shape->elementBits == 16) bytes_[bit / 8 + 1] = static_cast<int>((value >> 8) & 0xFF);
+        if (c.shape->elementBits == 16) bytes_[SecondByte(c, bit / 8)] = static_cast<int>((value >> 8) & 0xFF);
     }
 
 private:
+    // The address of a word element's high byte (FSR counts on within its 8 bits).
+    int SecondByte(const ArrayCase& c, int address) const {
+        return InHalf(c) ? (address & 0x100) | ((address + 1) & 0xFF) : address + 1;
+    }
+
     std::vector<int> bases_;
     int span_;
+    bool split_;
     std::map<int, int> bytes_;
 };
 
@@ -147,14 +163,23 @@ std::string InputOperand(Program& p, char role, char kind, int bank, unsigned va
     return "_" + v.name;
 }
 
-std::vector<std::string> RunArrayCases(const std::vector<ArrayCase>& cases, const std::string& device,
+// RAM ranges of the program: the device's banks, or with `split` one that holds 0xFF and 0x100.
+void DeclareRanges(Program& p, const std::vector<int>& bases, bool split) {
+    std::vector<std::pair<int, int>> ranges;
+    for (int base : bases) ranges.push_back({base, base + 0x3F});
+    if (split) ranges.push_back({0xF0, 0x10F});
+    p.Banks(ranges);
+}
+
+std::vector<std::string> RunArrayCases(const std::vector<ArrayCase>& cases, const std::string& device, bool split,
                                        size_t perProgram = 32) {
     const std::vector<int> bases = BankBases(device);
-    ArrayModel model(bases, AddressSpan(device));
+    ArrayModel model(bases, AddressSpan(device), split);
     std::vector<std::string> failures;
     for (size_t first = 0; first < cases.size(); first += perProgram) {
         const size_t last = std::min(cases.size(), first + perProgram);
         Program p(device);
+        DeclareRanges(p, bases, split);
         DeclareBanks(p, bases);
         // The arrays start each program as the model has them.
         for (size_t b = 0; b < bases.size(); ++b)
@@ -224,9 +249,11 @@ std::vector<std::string> RunArrayCases(const std::vector<ArrayCase>& cases, cons
 
 // Index values for an array: inside it, and where the device reaches past 256 bytes also ones
 // that land in the same kind of array of another bank (crossing into the upper 256 bytes) or
-// that wrap around the 512 bytes of indirect addressing back into the array. An index is not
-// range-checked.
-std::vector<unsigned> IndexValues(const ArrayShape& s, int bank, char kind, const std::vector<int>& bases, int span) {
+// that wrap around the 512 bytes of indirect addressing back into the array. A byte index of
+// a byte or word array that stays in its half (`inHalf`) lands instead, past the end of the
+// half, on the array of another bank of that half. An index is not range-checked.
+std::vector<unsigned> IndexValues(const ArrayShape& s, int bank, char kind, const std::vector<int>& bases, int span,
+                                  bool inHalf) {
     std::vector<unsigned> values;
     if (kind == 'T') return {0, 1};
     for (int i : {s.elements - 1, s.elements / 2, 0}) values.push_back(static_cast<unsigned>(i));
@@ -234,6 +261,12 @@ std::vector<unsigned> IndexValues(const ArrayShape& s, int bank, char kind, cons
     const int bitsPerElement = s.elementBits;
     for (size_t other = 0; other < bases.size(); ++other) {
         if (static_cast<int>(other) == bank) continue;
+        if (inHalf) {
+            const int self = bases[static_cast<size_t>(bank)];
+            if ((bases[other] & 0x100) != (self & 0x100)) continue;
+            values.push_back(static_cast<unsigned>(((bases[other] - self) & 0xFF) * 8 / bitsPerElement + 1));
+            continue;
+        }
         const int distance = (bases[other] - bases[static_cast<size_t>(bank)]) * 8 / bitsPerElement;
         const unsigned index = static_cast<unsigned>(distance + 1) & 0xFFFF;
         if (kind == 'B' && index > 0xFF) continue;
@@ -246,7 +279,7 @@ std::vector<unsigned> IndexValues(const ArrayShape& s, int bank, char kind, cons
 // Every array kind with every index kind and every value kind (AIN) or destination kind
 // (AOUT), `rounds` times with other values and banks. The seven cases of an array and index
 // kind take the index values in turn, so each of them (at most seven) is used.
-std::vector<ArrayCase> Cases(const std::string& device, int rounds) {
+std::vector<ArrayCase> Cases(const std::string& device, int rounds, bool split) {
     const std::vector<int> bases = BankBases(device);
     const int banks = static_cast<int>(bases.size());
     const int span = AddressSpan(device);
@@ -264,8 +297,9 @@ std::vector<ArrayCase> Cases(const std::string& device, int rounds) {
                     c.arrayBank = static_cast<int>(rotation % static_cast<size_t>(banks));
                     c.indexKind = indexKind;
                     c.indexBank = static_cast<int>((rotation + 1) % static_cast<size_t>(banks));
+                    const bool inHalf = !split && indexKind == 'B' && shape.elementBits != 1;
                     const std::vector<unsigned> indexes =
-                        IndexValues(shape, c.arrayBank, indexKind == 'C' ? 'W' : indexKind, bases, span);
+                        IndexValues(shape, c.arrayBank, indexKind == 'C' ? 'W' : indexKind, bases, span, inHalf);
                     c.index = indexes[(j + static_cast<size_t>(round)) % indexes.size()];
                     const unsigned value = values[rotation % std::size(values)];
                     if (c.store) {
@@ -282,21 +316,30 @@ std::vector<ArrayCase> Cases(const std::string& device, int rounds) {
     return cases;
 }
 
-class LibArray : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+struct ArrayRun {
+    const char* device;
+    int rounds;
+    bool split;
+};
+
+class LibArray : public ::testing::TestWithParam<ArrayRun> {};
 
 TEST_P(LibArray, StoresAndLoadsEveryKindInEveryBank) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const auto [device, rounds] = GetParam();
-    const std::vector<ArrayCase> cases = Cases(device, rounds);
-    ArrayModel probe(BankBases(device), AddressSpan(device));
+    const ArrayRun run = GetParam();
+    const std::vector<ArrayCase> cases = Cases(run.device, run.rounds, run.split);
+    ArrayModel probe(BankBases(run.device), AddressSpan(run.device), run.split);
     for (const ArrayCase& c : cases) ASSERT_TRUE(probe.Covers(c)) << "the test picked an index outside its RAM: " << c.Describe();
-    const auto failures = RunArrayCases(cases, device);
+    const auto failures = RunArrayCases(cases, run.device, run.split);
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures:\n" << Join(failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lib, LibArray,
-                         ::testing::Values(std::make_pair("16F628A", 3), std::make_pair("16F877A", 2),
-                                           std::make_pair("16F84A", 1)),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         ::testing::Values(ArrayRun{"16F628A", 3, false}, ArrayRun{"16F877A", 2, false},
+                                           ArrayRun{"16F84A", 1, false}, ArrayRun{"16F628A", 2, true},
+                                           ArrayRun{"16F877A", 2, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.device) + (info.param.split ? "_AcrossTheHalves" : "");
+                         });
 
 }  // namespace
