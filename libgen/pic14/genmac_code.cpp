@@ -1707,6 +1707,8 @@ bool InlineKinds(const Operand& x, const Operand& y, const Operand& d) {
 
 bool ShiftInline(const Operand& x, const Operand& y, const Operand& d) { return InlineKinds(x, y, d); }
 
+bool DivisionMayBeInline(const Operand& x, const Operand& y, const Operand& d) { return InlineKinds(x, y, d); }
+
 void GenShift(bool left, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
     if (!InlineKinds(x, y, d)) {
         GenRoutine(left ? "QLX_SHL" : "QLX_SHR", "QLX_R0", {x, y}, d, out);
@@ -1723,11 +1725,17 @@ void GenShift(bool left, const Operand& x, const Operand& y, const Operand& d, L
 }
 
 void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
-    const auto routine = [&] { GenRoutine("QLX_DIV", mod ? "QLX_R4" : "QLX_R0", {x, y}, d, out); };
+    const auto call = [&] { GenRoutine("QLX_DIV", mod ? "QLX_R4" : "QLX_R0", {x, y}, d, out); };
     if (!InlineKinds(x, y, d)) {
-        routine();
+        call();
         return;
     }
+    // The macro does not mark QLX_DIV_USED: the routine is placed by the first divisor that
+    // needs it.
+    const auto routine = [&] {
+        out.push_back("\tQL?NEEDDIV");
+        call();
+    };
     const std::string k = "((" + y.ref + ") & 0xFFFF)";
     if (mod) {
         // x // 2^i keeps the low i bits; x // 0 is x, the same as x & $FFFF.

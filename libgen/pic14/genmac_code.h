@@ -35,6 +35,9 @@ void GenRoutine(const std::string& entry, const std::string& result, const std::
 // into a byte by a small constant or a power of two inline. `result` names the work register
 // of the product (QLX_R2, QLX_R3, QLX_R2 + 1).
 bool ShiftInline(const Operand& x, const Operand& y, const Operand& d);
+// Whether a DIV or MOD of these kinds calls QLX_DIV only for some constant divisors (placed
+// at assembly time by QL?NEEDDIV), so that the macro does not mark QLX_DIV_USED.
+bool DivisionMayBeInline(const Operand& x, const Operand& y, const Operand& d);
 void GenShift(bool left, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out);

@@ -74,7 +74,11 @@ void AddOperators(std::map<std::string, FamilyCode>& c) {
                                       GenDivMod(mod, o[0], o[1], o[2], out);
                                       return true;
                                   },
-                                  {"QLX_DIV_USED"}};
+                                  {},
+                                  [](const std::vector<Operand>& o) {
+                                      if (DivisionMayBeInline(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                      return std::vector<std::string>{"QLX_DIV_USED"};
+                                  }};
     for (bool left : {true, false})
         c[left ? "SHIFTL" : "SHIFTR"] = {[left](const std::vector<Operand>& o, Lines& out) {
                                              GenShift(left, o[0], o[1], o[2], out);

@@ -1,5 +1,6 @@
 // The words of code of single statements, held to the figures of tests/data/macro_words.tsv on
-// the 16F628A and the 16F877A: a later change of the library cannot grow them unnoticed.
+// the 16F628A and the 16F877A: a later change of the library cannot grow them unnoticed. And the
+// division routine, linked only when a division needs it and then kept in one code page.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -56,6 +57,65 @@ std::string RowName(const ::testing::TestParamInfo<SizeRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, StatementWords, ::testing::ValuesIn(Rows()), RowName);
+
+// Divisions by constant powers of two are done inline and link no routine; the first division
+// that needs QLX_DIV places it, and every division gives its value.
+TEST(DivisionRoutine, LinkedOnlyWhenADivisionNeedsIt) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Case {
+        std::string statements;
+        bool routine;
+        std::vector<std::pair<const char*, unsigned>> values;  // byte B, words X and Y
+    };
+    const Case cases[] = {
+        {"X = W / 4\nB = W // 8\nY = W / 1", false, {{"_X", 250}, {"_B", 0}, {"_Y", 1000}}},
+        {"X = W / 3\nB = W // 7\nY = W / 256", true, {{"_X", 333}, {"_B", 6}, {"_Y", 3}}},
+        {"X = W / 16\nB = W // 10\nY = W / 0", true, {{"_X", 62}, {"_B", 0}, {"_Y", 0xFFFF}}},
+        {"X = W / Z\nB = W // 2\nY = W / 8", true, {{"_X", 200}, {"_B", 0}, {"_Y", 125}}},
+    };
+    for (const char* device : {"16F628A", "16F877A"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(device) + ": " + c.statements);
+            test::TempDir dir;
+            const Build b = Compile(dir, "div",
+                                    "B VAR BYTE\nW VAR WORD\nX VAR WORD\nY VAR WORD\nZ VAR WORD\n"
+                                    "W = 1000\nZ = 5\n" +
+                                        c.statements + "\ndone:\nEND\n",
+                                    device);
+            ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+            EXPECT_EQ(b.Find("QLX_DIV").has_value(), c.routine);
+            const auto ram = RunToLabel(b, "_done");
+            ASSERT_FALSE(ram.empty());
+            for (const auto& [name, value] : c.values)
+                EXPECT_EQ(ValueOf(ram, b.At(name), name[1] == 'B' ? 'B' : 'W'), value) << name;
+        }
+}
+
+// A division placing QLX_DIV just before the end of code page 0 of the 16F877A: the routine
+// (whose jumps set no page bits) starts on page 1 instead, and the divisions around it work.
+TEST(DivisionRoutine, PlacedInOneCodePage) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const auto source = [](int pads) {
+        std::string s = "B VAR BYTE\nW VAR WORD\nX VAR WORD\nY VAR WORD\nW = 1000\n";
+        for (int i = 0; i < pads; ++i) s += "B = B + 1\n";  // one word each
+        return s + "qa:\nX = W / 3\nY = X / 7\ndone:\nEND\n";
+    };
+    test::TempDir probeDir;
+    const Build probe = Compile(probeDir, "div", source(0), "16F877A");
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    const int pads = 0x800 - 20 - static_cast<int>(probe.At("_qa").address);
+    ASSERT_GT(pads, 0);
+    test::TempDir dir;
+    const Build b = Compile(dir, "div", source(pads), "16F877A");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    ASSERT_LT(b.At("_qa").address, 0x800);
+    EXPECT_EQ(b.At("QLX_DIV").address, 0x800);
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    EXPECT_EQ(ValueOf(ram, b.At("_B"), 'B'), static_cast<unsigned>(pads & 0xFF));
+    EXPECT_EQ(ValueOf(ram, b.At("_X"), 'W'), 333u);
+    EXPECT_EQ(ValueOf(ram, b.At("_Y"), 'W'), 47u);
+}
 
 }  // namespace
 }  // namespace qlx::e2e
