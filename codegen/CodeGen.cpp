@@ -51,14 +51,19 @@ void CheckInterruptHandlers() {
 // address (QLX_CODE_END, from the processor .INC) means the program does not fit, which gpasm
 // itself only warns about while the code wraps around. gpasm has no numbers in its messages, so
 // the second line is an unknown word that carries the words needed and available; zk turns the
-// pair into one message. On 14-bit parts an address counts one word.
+// pair into one message. On 14-bit parts an address counts one word; on PIC18 parts (their
+// .INC defines QLX_CODE_BYTES) one byte, and the carrier says so.
 void WriteProgramMemoryCheck() {
     g_writer.LineFeeds(1);
     g_writer.Instruction("ifdef\tQLX_CODE_END");
     g_writer.Text("\nQLX_CODE_WORDS = $");
     g_writer.Instruction("if\tQLX_CODE_WORDS > QLX_CODE_END + 1");
     g_writer.Instruction("error\t\"Program memory exceeded\"");
+    g_writer.Instruction("ifdef\tQLX_CODE_BYTES");
+    g_writer.Instruction("QLX_BYTES_NEEDED_#v(QLX_CODE_WORDS)_AVAILABLE_#v(QLX_CODE_END + 1)");
+    g_writer.Instruction("else");
     g_writer.Instruction("QLX_WORDS_NEEDED_#v(QLX_CODE_WORDS)_AVAILABLE_#v(QLX_CODE_END + 1)");
+    g_writer.Instruction("endif");
     g_writer.Instruction("endif");
     g_writer.Instruction("endif");
 }

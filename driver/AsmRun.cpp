@@ -77,15 +77,21 @@ void PrintSizeReport(const DriverOptions& options, int32_t ramUsed, int32_t ramA
     const platform::PathParts parts = platform::SplitPath(options.szAsm);
     FILE* listing = platform::OpenExisting(parts.directory + parts.base + ".lst", "r");
     if (listing == nullptr) return;
+    // gpasm counts words on 14-bit parts and bytes on PIC18 parts, whose words are two bytes.
     long used = -1, unused = -1;
+    bool bytes = false;
     std::string line;
     while (ReadLine(line, 4096, listing)) {
         if (long v = ListingFigure(line, "Program Memory Words Used:"); v >= 0) used = v;
         if (long v = ListingFigure(line, "Program Memory Words Free:"); v >= 0) unused = v;
+        if (long v = ListingFigure(line, "Program Memory Bytes Used:"); v >= 0) used = v, bytes = true;
+        if (long v = ListingFigure(line, "Program Memory Bytes Free:"); v >= 0) unused = v, bytes = true;
     }
     std::fclose(listing);
     if (used < 0 || unused < 0) return;
-    std::string text = Format("Program memory: %ld of %ld words used.", used, used + unused);
+    std::string text = bytes ? Format("Program memory: %ld of %ld bytes (%ld of %ld words) used.", used, used + unused,
+                                      (used + 1) / 2, (used + unused) / 2)
+                             : Format("Program memory: %ld of %ld words used.", used, used + unused);
     if (ramUsed >= 0 && ramAvailable >= 0)
         text += Format(" RAM: %d of %d bytes used.", static_cast<int>(ramUsed), static_cast<int>(ramAvailable));
     std::fprintf(out, "%s\n", text.c_str());

@@ -106,18 +106,20 @@ void MoveOutput(const std::string& written, const std::string& wanted) {
 // them. The two become one message, and gpasm's warning for each word past the end (220) goes:
 // the message says it all.
 void JoinProgramMemoryMessage(const std::string& errFile) {
-    static const std::regex carrier(R"re(Unknown opcode: "QLX_WORDS_NEEDED_([0-9]+)_AVAILABLE_([0-9]+)")re");
+    static const std::regex carrier(R"re(Unknown opcode: "QLX_(WORDS|BYTES)_NEEDED_([0-9]+)_AVAILABLE_([0-9]+)")re");
     std::ifstream in(errFile);
     std::vector<std::string> lines;
     // The numbers are copied out at once: a match points into the line it was found in.
     std::string needed, available;
+    bool bytes = false;  // PIC18: the numbers count bytes, two to an instruction word
     bool found = false;
     for (std::string line; std::getline(in, line);) {
         std::smatch numbers;
         if (!found && std::regex_search(line, numbers, carrier)) {
             found = true;
-            needed = numbers[1];
-            available = numbers[2];
+            bytes = numbers[1] == "BYTES";
+            needed = numbers[2];
+            available = numbers[3];
         }
         lines.push_back(line);
     }
@@ -125,11 +127,17 @@ void JoinProgramMemoryMessage(const std::string& errFile) {
     if (!found) return;
     std::ofstream out(errFile, std::ios::trunc);
     for (const std::string& line : lines) {
-        if (line.find("Warning[220]") != std::string::npos || line.find("QLX_WORDS_NEEDED_") != std::string::npos) continue;
+        if (line.find("Warning[220]") != std::string::npos || line.find("QLX_WORDS_NEEDED_") != std::string::npos ||
+            line.find("QLX_BYTES_NEEDED_") != std::string::npos)
+            continue;
         const std::string exceeded = "(Program memory exceeded)";
         if (size_t at = line.find(exceeded); at != std::string::npos) {
-            out << line.substr(0, at) << "(Program memory exceeded: the program needs " << needed
-                << " words, the part has " << available << ")\n";
+            out << line.substr(0, at) << "(Program memory exceeded: the program needs " << needed;
+            if (bytes)
+                out << " bytes (" << (std::stoul(needed) + 1) / 2 << " words), the part has " << available << " bytes ("
+                    << std::stoul(available) / 2 << " words))\n";
+            else
+                out << " words, the part has " << available << ")\n";
             continue;
         }
         out << line << "\n";

@@ -174,6 +174,7 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     inc << "; Memory\n";
     Equ(inc, "QLX_ACCESS_SPLIT", Hex(split), "access bank: RAM below, SFRs from 0xF00 plus this");
     Equ(inc, "QLX_CODE_END", Hex(d.LastCodeAddress(), 6), "last program memory byte address");
+    Equ(inc, "QLX_CODE_BYTES", "1", "program memory addresses count bytes, two to a word");
     Equ(inc, "QLX_PAGES", "1", "goto and call reach all of the program memory: no code pages");
     Equ(inc, "QLX_RAM_END", Hex(d.maxRam, 3), "highest RAM address");
     Equ(inc, "QLX_SCRATCH", Hex(scratch), "16 bytes of library work registers, in the access bank");

@@ -30,8 +30,10 @@ TEST(ExampleProgram, BlinkCompilesForThe16F628A) {
         "\tINCLUDE\t\"QLX14.LIB\"\n\n\n\tLABEL?L\t_loop\t\n\tHIGH?T\t_LED\n\tPAUSE?C\t001F4h\n\tLOW?T\t_LED\n"
         "\tPAUSE?C\t001F4h\n\tGOTO?L\t_loop\n\n"
         "\tifdef\tQLX_CODE_END\nQLX_CODE_WORDS = $\n\tif\tQLX_CODE_WORDS > QLX_CODE_END + 1\n"
-        "\terror\t\"Program memory exceeded\"\n\tQLX_WORDS_NEEDED_#v(QLX_CODE_WORDS)_AVAILABLE_#v(QLX_CODE_END + 1)\n"
-        "\tendif\n\tendif\n\n\tEND\n";
+        "\terror\t\"Program memory exceeded\"\n\tifdef\tQLX_CODE_BYTES\n"
+        "\tQLX_BYTES_NEEDED_#v(QLX_CODE_WORDS)_AVAILABLE_#v(QLX_CODE_END + 1)\n\telse\n"
+        "\tQLX_WORDS_NEEDED_#v(QLX_CODE_WORDS)_AVAILABLE_#v(QLX_CODE_END + 1)\n"
+        "\tendif\n\tendif\n\tendif\n\n\tEND\n";
     EXPECT_NE(text.find(code), std::string::npos) << text;
     // LED is an alias of bit 0 of PORTB, an EXT register of the processor file.
     EXPECT_NE(text.find("#define _LED"), std::string::npos) << text;
