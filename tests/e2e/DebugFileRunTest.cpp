@@ -100,7 +100,8 @@ TEST_P(DebugFileRun, RewrittenCodLeadsGpsimThroughTheBasicLines) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, DebugFileRun,
                          ::testing::Values(DebugParam{"16F628A", "PORTB.0"}, DebugParam{"16F1825", "PORTA.0"},
-                                           DebugParam{"12F1822", "PORTA.0"}),
+                                           DebugParam{"12F1822", "PORTA.0"}, DebugParam{"18F452", "PORTB.0"},
+                                           DebugParam{"18F4550", "PORTB.0"}),
                          [](const auto& info) { return info.param.first; });
 
 }  // namespace
