@@ -116,6 +116,18 @@ std::vector<PauseShortRow> PauseShortRows() {
                 for (unsigned ms : {1u, 3u}) rows.push_back({device, osc, kind, ms});
     for (const char* device : {"16F84A", "16F628A", "16F877A"})
         for (int osc : {4, 20}) rows.push_back({device, osc, 'T', 1});
+    // PIC18 parts (QLX18.LIB): the usual crystals, 40 MHz through the PLL, 64 MHz on the K22's
+    // internal oscillator with its PLL, and a long wait.
+    for (const char* device : {"18F452", "18F4550", "18F26K22"})
+        for (int osc : {4, 10, 20, 40})
+            for (char kind : {'C', 'B', 'W', 'T'}) rows.push_back({device, osc, kind, 1});
+    for (const char* device : {"18F452", "18F26K22"}) {
+        rows.push_back({device, 8, 'W', 3});
+        rows.push_back({device, 16, 'B', 7});
+        rows.push_back({device, 40, 'W', 500});
+    }
+    rows.push_back({"18F26K22", 64, 'C', 1});
+    rows.push_back({"18F26K22", 64, 'W', 250});
     return rows;
 }
 
@@ -203,7 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Every pass clears the watchdog, which would otherwise reset the part during the wait
         // (gpsim times it in its own 20 MHz clock: 18 ms are 90000 cycles).
         PauseUsRow{"16F628A", 20, 'W', 65535, 8, true}, PauseUsRow{"16F877A", 8, 'W', 65535, 21, true},
-        PauseUsRow{"16F877A", 20, 'C', 65535, 9, true}));
+        PauseUsRow{"16F877A", 20, 'C', 65535, 9, true},
+        // PIC18 parts: a fixed cost of 49 cycles (QLX_US_MIN microseconds: 49 at 4 MHz, 10 at
+        // 20, 5 at 40, 4 at 64), whatever bank the operand is in.
+        PauseUsRow{"18F452", 4, 'C', 49, 49}, PauseUsRow{"18F452", 4, 'W', 1000, 49},
+        PauseUsRow{"18F452", 4, 'B', 48, 49}, PauseUsRow{"18F452", 4, 'T', 1, 49},
+        PauseUsRow{"18F452", 10, 'W', 1001, 20}, PauseUsRow{"18F452", 20, 'B', 255, 10},
+        PauseUsRow{"18F452", 20, 'C', 10, 10}, PauseUsRow{"18F452", 40, 'W', 65535, 5},
+        PauseUsRow{"18F4550", 8, 'C', 25, 25}, PauseUsRow{"18F4550", 12, 'W', 12345, 17},
+        PauseUsRow{"18F4550", 20, 'T', 0, 10}, PauseUsRow{"18F4550", 40, 'B', 23, 5},
+        PauseUsRow{"18F26K22", 16, 'W', 47, 13}, PauseUsRow{"18F26K22", 64, 'C', 4, 4},
+        PauseUsRow{"18F26K22", 64, 'W', 10000, 4}, PauseUsRow{"18F26K22", 64, 'B', 2, 4}));
 
 // The configuration word: XT up to 4 MHz and HS above, watchdog off, power-up timer on,
 // low-voltage programming off, code protection off; DEFINEs change it.
