@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "libgen/pic14/genmac_groups.h"
+#include "libgen/groups/genmac_groups.h"
 
 namespace genmac {
 
@@ -33,7 +33,7 @@ void AddPin(const std::string& name, const std::string& port, const std::string&
     }));
     t.push_back(Command(name, {"BW"}, [port, mask](const std::vector<Operand>& o, Lines& out) {
         GenPinLookup(o[0], out);
-        out.push_back("\tmovf\tFSR, W");
+        out.push_back("\tmovf\t" + Target().pointer + ", W");
         out.push_back("\tmovwf\t" + port);
         out.push_back("\tmovf\tQLX_R4, W");
         out.push_back("\tmovwf\t" + mask);

@@ -1,11 +1,11 @@
 // genmac_clocked.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h); the routines they call are in QLX14ECLK.LIB.
+// genmac_groups.h); the routines they call are in QLX14CLK.LIB.
 //
 // SHIFTIN/SHIFTOUT and I2CREAD/I2CWRITE are lowered into steps: the pin steps store each pin's
-// port address and bit mask into the group's state bytes (QLCLK_... in QLX14ECLK.LIB), so that
-// the routines reach any pin, constant or chosen at run time, through FSR0. The I2C steps of one
+// port address and bit mask into the group's state bytes (QLCLK_... in QLX14CLK.LIB), so that
+// the routines reach any pin, constant or chosen at run time, through FSR. The I2C steps of one
 // statement follow each other through the bus phase kept there as well.
-#include "libgen/pic14e/genmac_groups.h"
+#include "libgen/groups/genmac_groups.h"
 
 #include <string>
 
@@ -34,7 +34,7 @@ void PinToState(const std::string& what, const Operand& pin, const std::string& 
             // A pin number at run time: QLX_PINADR finds the port and the mask (0 when the number
             // names no pin, so that the routines then leave every pin alone).
             GenPinLookup(pin, out);
-            out.push_back("\tmovf\tFSR0L, W");
+            out.push_back("\tmovf\t" + Target().pointer + ", W");
             out.push_back("\tmovwf\t" + portSlot);
             out.push_back("\tmovf\tQLX_R4, W");
             out.push_back("\tmovwf\t" + maskSlot);

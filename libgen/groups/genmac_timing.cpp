@@ -1,21 +1,21 @@
 // genmac_timing.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h); the routines they call are in QLX14ETIM.LIB.
+// genmac_groups.h); the routines they call are in QLX14TIM.LIB.
 //
-// A timed command's routine finds its pin in FSR0 (the port, FSR0H clear) and QLX_R6 (the bit
-// mask). The macro loads every other operand into the work registers first, because the
+// A timed command's routine finds its pin in the pointer register (the port; IRP or FSR0H
+// clear) and QLX_R6 (the bit mask). The macro loads every other operand into the work registers first, because the
 // routine that turns a run-time pin number into the port and mask uses QLX_R4 and QLX_T. A
 // number that names no pin skips the whole command, its result included; the pin step of a
 // statement of several steps stores a mask of 0 instead, and the later steps do nothing.
 #include <functional>
 #include <string>
 
-#include "libgen/pic14e/genmac_groups.h"
+#include "libgen/groups/genmac_groups.h"
 
 namespace genmac {
 
 namespace {
 
-// FSR0 and QLX_R6 from a pin operand; a run-time number that names no pin leaves a mask of 0 and
+// FSR and QLX_R6 from a pin operand; a run-time number that names no pin leaves a mask of 0 and
 // jumps to `skip` when one is given.
 void PinSetup(const Operand& pin, const std::string& skip, Lines& out) {
     if (pin.kind == 'C') {
@@ -105,7 +105,7 @@ void AddPinStep(std::vector<MacroFamily>& t, const std::string& name) {
             [](const std::vector<Operand>& o, Lines& out) {
                 PinSetup(o[0], "", out);  // no jump: the mask of 0 tells the later steps
                 out.push_back("\tQL?B0");
-                out.push_back("\tmovf\tFSR0L, W");
+                out.push_back("\tmovf\t" + Target().pointer + ", W");
                 out.push_back("\tmovwf\tQLT_PORT");
                 out.push_back("\tmovf\tQLX_R6, W");
                 out.push_back("\tmovwf\tQLT_MASK");

@@ -6,7 +6,7 @@
 // control bits into QLX_R6 (which receiver, whether the statement has a timeout or a parity
 // label), calls one routine, jumps to the label the routine reports in QLX_R6 and otherwise
 // stores what was read. A timed-out or wrong item leaves its variable as it was.
-#include "libgen/pic14/genmac_groups.h"
+#include "libgen/groups/genmac_groups.h"
 
 #include <string>
 #include <vector>
@@ -228,7 +228,7 @@ void AddPinSteps(std::vector<MacroFamily>& t, const std::string& name, const std
             out.insert(out.end(), first.begin(), first.end());
             const Operand& pin = o[0];
             GenPinLookup(pin, out);
-            out.push_back("\tmovf\tFSR, W");
+            out.push_back("\tmovf\t" + Target().pointer + ", W");
             out.push_back("\tmovwf\t" + port);
             out.push_back("\tmovf\tQLX_R4, W");
             out.push_back("\tmovwf\t" + mask);

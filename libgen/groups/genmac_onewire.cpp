@@ -1,10 +1,10 @@
 // genmac_onewire.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h): OWIN, OWOUT and LCDIN; the routines they call are in QLX14EOW.LIB.
+// genmac_groups.h): OWIN, OWOUT and LCDIN; the routines they call are in QLX14OW.LIB.
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "libgen/pic14e/genmac_groups.h"
+#include "libgen/groups/genmac_groups.h"
 #include "libgen/core/genmac_names.h"
 
 namespace genmac {
@@ -12,7 +12,7 @@ namespace genmac {
 namespace {
 
 // The bit of QLX_R6 that sends the formatted output routines' characters over the 1-wire bus
-// (qso_out of QLX14ESER.LIB).
+// (qso_out of QLX14SER.LIB).
 const char* const kOneWireSink = "0x20";
 
 void SelectOneWire(Lines& out) {
@@ -35,7 +35,7 @@ void AddPin(std::vector<MacroFamily>& t) {
     }));
     t.push_back(Command("OWPIN", {"BW"}, [](const std::vector<Operand>& o, Lines& out) {
         GenPinLookup(o[0], out);
-        out.push_back("\tmovf\tFSR0L, W");
+        out.push_back("\tmovf\t" + Target().pointer + ", W");
         out.push_back("\tmovwf\tQLOW_PORT");
         out.push_back("\tmovf\tQLX_R4, W");
         out.push_back("\tmovwf\tQLOW_MASK");
@@ -166,7 +166,7 @@ void AddInputItems(std::vector<MacroFamily>& t) {
 
 // LCDIN: the address is a command to the display (through LCDOUT's character routine, which
 // also sets the display up on first use); each variable then gets one byte read from it. The
-// display's definitions and set-up are LCDOUT's (QLX14ESER.LIB), so both blocks mark it used.
+// display's definitions and set-up are LCDOUT's (QLX14SER.LIB), so both blocks mark it used.
 void AddLcdin(std::vector<MacroFamily>& t) {
     t.push_back(Command("LCDINA", {kValue}, [](const std::vector<Operand>& o, Lines& out) {
         LowByteToW(o[0], out);

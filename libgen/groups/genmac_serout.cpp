@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "libgen/pic14/genmac_groups.h"
+#include "libgen/groups/genmac_groups.h"
 #include "libgen/core/genmac_names.h"
 
 namespace genmac {
@@ -180,7 +180,7 @@ void AddPin(const std::string& name, const std::string& port, const std::string&
     t.push_back(Command(name, {"BW"}, [port, mask, first, extra](const std::vector<Operand>& o, Lines& out) {
         Append(out, first);
         GenPinLookup(o[0], out);
-        out.push_back("\tmovf\tFSR, W");
+        out.push_back("\tmovf\t" + Target().pointer + ", W");
         out.push_back("\tmovwf\t" + port);
         out.push_back("\tmovf\tQLX_R4, W");
         out.push_back("\tmovwf\t" + mask);
@@ -276,8 +276,8 @@ void AddSerialOutput(std::vector<MacroFamily>& t) {
     AddPin("SEROUT2DPIN", "QLX_SO_PORT", "QLX_SO_MASK", {},
            {"\tif QLX_STATE_SIZE >= D'12'", "\tclrf\tQLX_SO_FMASK", "\tendif"}, t);
     AddPin("SEROUT2FPIN", "QLX_SO_FPORT", "QLX_SO_FMASK", {"\tQL?SOFLOWCHK"},
-           {"\tbcf\tSTATUS, IRP", "\tmovf\tQLX_SO_FPORT, W", "\tmovwf\tFSR", "\tbsf\tFSR, 7",
-            "\tmovf\tQLX_SO_FMASK, W", "\tiorwf\tINDF, f"},
+           {Target().pointerHighClear, "\tmovf\tQLX_SO_FPORT, W", "\tmovwf\t" + Target().pointer,
+            "\tbsf\t" + Target().pointer + ", 7", "\tmovf\tQLX_SO_FMASK, W", "\tiorwf\t" + Target().indirect + ", f"},
            t);
     t.push_back(Command("SEROUT2TIME", {kValue}, [](const std::vector<Operand>& o, Lines& out) {
         out.push_back("\tQL?SOFLOWCHK");

@@ -1,0 +1,12 @@
+// genmac_grouptarget.cpp: what the shared command groups (libgen/groups) take from the 14-bit
+// core: FSR and INDF, with IRP for the pointer's ninth bit.
+#include "libgen/groups/genmac_groups.h"
+
+namespace genmac {
+
+const GroupTarget& Target() {
+    static const GroupTarget target{"FSR", "INDF", "\tbcf\tSTATUS, IRP"};
+    return target;
+}
+
+}  // namespace genmac
