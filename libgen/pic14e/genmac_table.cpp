@@ -254,8 +254,9 @@ Isa Pic14e() {
     // A group whose routines are not written for this core yet keeps its names, and each block
     // stops the assembly (a generator that refuses every operand kind; it still takes the place
     // of the reserved block of the same name).
-    // Every group but the on-chip peripherals is written for this core (QLX14ESER.LIB ...
-    // QLX14EX10.LIB); of that group the handlers, ADCIN and HPWM (QLX14EHW.LIB).
+    // Every group but the on-chip peripherals is written for this core (QLX14SER.LIB ...
+    // QLX14X10.LIB, shared with the 14-bit core); of that group the handlers, ADCIN and HPWM
+    // (QLX14EHW.LIB).
     static const std::set<std::string> kPorted = {"ONINT",  "ICALL",    "RESUME",   "IENABLE", "ENABLE", "IDISABLE",
                                                   "DISABLE", "DENABLE", "DDISABLE", "ONDEBUG", "DCALL", "ADCIN", "HPWM"};
     isa.addGroups = [](std::vector<MacroFamily>& t) {
