@@ -1,0 +1,71 @@
+// Byte and word array elements at a byte index, compiled by qlx and run in gpsim on the 16F628A
+// and the 16F877A: arrays in the lower and the upper 256-byte half of RAM, the index in another
+// bank, the index register also the value or the destination, constants 0, 1, 255 and 256.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/E2eHarness.h"
+
+namespace qlx::e2e {
+namespace {
+
+struct Expected {
+    const char* array;
+    int byteOffset;
+    char kind;  // B one byte, W a word (low byte first)
+    unsigned value;
+};
+
+class ArrayElementRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ArrayElementRun, StoresAndLoadsInBothHalves) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string device = GetParam();
+    // LO in bank 0 and WL in bank 1 (lower half), HI and WH in bank 2 (upper half).
+    const std::string source =
+        "LO VAR BYTE[8] BANK0\nHI VAR BYTE[8] BANK2\nWL VAR WORD[4] BANK1\nWH VAR WORD[4] BANK2\n"
+        "I VAR BYTE BANK1\nJ VAR BYTE BANK2\nV VAR BYTE\nX VAR WORD BANK1\nY VAR WORD\nR1 VAR BYTE\n"
+        "R2 VAR BYTE\nR3 VAR WORD\nR4 VAR BYTE BANK2\nR5 VAR BYTE\n"
+        "I = 3\nLO[I] = I\nHI[I] = I\n"           // the index is the value
+        "J = 7\nV = 255\nLO[J] = V\nHI[J] = 256\n"  // last element; 256 keeps its low byte
+        "I = 0\nLO[I] = 1\nHI[I] = V\n"
+        "I = 1\nWL[I] = 256\nWH[I] = I\n"
+        "J = 3\nX = $FFFF\nWL[J] = X\nWH[J] = 0\n"
+        "I = 0\nY = $1234\nWL[I] = Y\nWH[I] = 255\n"
+        "I = 7\nR1 = HI[I]\nI = LO[I]\nR5 = I\n"    // the index is the destination
+        "J = 1\nR3 = WL[J]\nR2 = WH[J]\nJ = 3\nJ = WL[J]\nI = 0\nR4 = WH[I]\n"
+        "done:\nEND\n";
+    test::TempDir dir;
+    const Build b = Compile(dir, "arrays", source, device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    ASSERT_LT(b.At("_LO").address, 0x100);
+    ASSERT_LT(b.At("_WL").address, 0x100);
+    ASSERT_GE(b.At("_HI").address, 0x100);
+    ASSERT_GE(b.At("_WH").address, 0x100);
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    const std::vector<Expected> elements = {
+        {"_LO", 3, 'B', 3},   {"_HI", 3, 'B', 3},   {"_LO", 7, 'B', 255}, {"_HI", 7, 'B', 0},
+        {"_LO", 0, 'B', 1},   {"_HI", 0, 'B', 255}, {"_WL", 2, 'W', 256}, {"_WH", 2, 'W', 1},
+        {"_WL", 6, 'W', 0xFFFF}, {"_WH", 6, 'W', 0},  {"_WL", 0, 'W', 0x1234}, {"_WH", 0, 'W', 255},
+    };
+    for (const Expected& e : elements) {
+        Location at = b.At(e.array);
+        at.address += e.byteOffset;
+        EXPECT_EQ(ValueOf(ram, at, e.kind), e.value) << e.array << " + " << e.byteOffset;
+    }
+    EXPECT_EQ(ValueOf(ram, b.At("_R1"), 'B'), 0u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R5"), 'B'), 255u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R3"), 'W'), 256u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R2"), 'B'), 1u);
+    EXPECT_EQ(ValueOf(ram, b.At("_J"), 'B'), 0xFFu);
+    EXPECT_EQ(ValueOf(ram, b.At("_R4"), 'B'), 255u);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, ArrayElementRun, ::testing::Values("16F628A", "16F877A"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace qlx::e2e
