@@ -1,6 +1,6 @@
 // The words of code of single statements, held to the figures of tests/data/macro_words.tsv on
 // the 16F628A and the 16F877A: a later change of the library cannot grow them unnoticed. And the
-// division routine, linked only when a division needs it and then kept in one code page.
+// division routine, linked only when a division needs it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -91,30 +91,39 @@ TEST(DivisionRoutine, LinkedOnlyWhenADivisionNeedsIt) {
         }
 }
 
-// A division placing QLX_DIV just before the end of code page 0 of the 16F877A: the routine
-// (whose jumps set no page bits) starts on page 1 instead, and the divisions around it work.
-TEST(DivisionRoutine, PlacedInOneCodePage) {
+// QLX_DIV placed by a division by a constant sits at the end of program memory (the last code
+// page, so its own jumps need no page bits): a program that reaches up to it runs, one that
+// would run into it fails assembly.
+TEST(DivisionRoutine, PlacedAtTheEndOfProgramMemory) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const auto source = [](int pads) {
-        std::string s = "B VAR BYTE\nW VAR WORD\nX VAR WORD\nY VAR WORD\nW = 1000\n";
+        std::string s = "B VAR BYTE\nW VAR WORD\nX VAR WORD\nY VAR WORD\nW = 1000\nX = W / 3\n";
         for (int i = 0; i < pads; ++i) s += "B = B + 1\n";  // one word each
-        return s + "qa:\nX = W / 3\nY = X / 7\ndone:\nEND\n";
+        return s + "Y = X / 7\ndone:\nEND\n";
     };
-    test::TempDir probeDir;
-    const Build probe = Compile(probeDir, "div", source(0), "16F877A");
-    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
-    const int pads = 0x800 - 20 - static_cast<int>(probe.At("_qa").address);
-    ASSERT_GT(pads, 0);
-    test::TempDir dir;
-    const Build b = Compile(dir, "div", source(pads), "16F877A");
-    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    ASSERT_LT(b.At("_qa").address, 0x800);
-    EXPECT_EQ(b.At("QLX_DIV").address, 0x800);
-    const auto ram = RunToLabel(b, "_done");
-    ASSERT_FALSE(ram.empty());
-    EXPECT_EQ(ValueOf(ram, b.At("_B"), 'B'), static_cast<unsigned>(pads & 0xFF));
-    EXPECT_EQ(ValueOf(ram, b.At("_X"), 'W'), 333u);
-    EXPECT_EQ(ValueOf(ram, b.At("_Y"), 'W'), 47u);
+    for (const auto& [device, codeEnd] : {std::pair{"16F628A", 0x7FF}, std::pair{"16F877A", 0x1FFF}}) {
+        SCOPED_TRACE(device);
+        const int routine = codeEnd + 1 - 41;
+        test::TempDir probeDir;
+        const Build probe = Compile(probeDir, "div", source(0), device);
+        ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+        EXPECT_EQ(probe.At("QLX_DIV").address, routine);
+        const int room = routine - probe.At("_done").address;  // words between done and the routine
+        if (codeEnd > 0x800) continue;  // the 16F877A's 8K words take too long to fill
+        test::TempDir dir;
+        const Build b = Compile(dir, "div", source(room - 8), device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const auto ram = RunToLabel(b, "_done");
+        ASSERT_FALSE(ram.empty());
+        EXPECT_EQ(ValueOf(ram, b.At("_B"), 'B'), static_cast<unsigned>((room - 8) & 0xFF));
+        EXPECT_EQ(ValueOf(ram, b.At("_X"), 'W'), 333u);
+        EXPECT_EQ(ValueOf(ram, b.At("_Y"), 'W'), 47u);
+        test::TempDir overDir;
+        const Build over = Compile(overDir, "div", source(room + 1), device);
+        EXPECT_NE(over.exitCode, 0) << "a program running into the routine assembled";
+        EXPECT_NE((over.out + over.err + test::ReadFile(over.File(".ERR"))).find("Overwriting"), std::string::npos)
+            << over.out << over.err;
+    }
 }
 
 }  // namespace
