@@ -109,6 +109,143 @@ const std::vector<Switch>& Switches() {
     return kSwitches;
 }
 
+// A bit of a register, found by its name in the header's bit lists.
+struct BitAt {
+    std::string reg;
+    int bit = -1;
+};
+
+std::optional<BitAt> FindBit(const Device& d, const std::vector<std::string>& regs, const std::vector<std::string>& names) {
+    for (const std::string& reg : regs)
+        if (const Register* r = d.FindRegister(reg))
+            for (const std::string& name : names)
+                for (const auto& [bit, number] : r->bits)
+                    if (bit == name) return BitAt{reg, number};
+    return std::nullopt;
+}
+
+// Lines that reach `reg` with BSR 15 when it lies outside the access bank (the analog selects of
+// the K22 parts at 0xF38..), else as they are.
+std::string Banked(const Device& d, int split, const std::string& reg, const std::string& lines) {
+    const Register* r = d.FindRegister(reg);
+    if (r == nullptr || r->address >= 0xF00 + split) return lines;
+    return "\tmovlb\t" + Hex(r->address >> 8) + "\n" + lines + "\tmovlb\t0x00\n";
+}
+
+// The converter: its layout from the header's bit names (ADCON0's CHS, GO and ADON bits, the ADCS
+// bits in ADCON0, ADCON1 or ADCON2, ADFM in ADCON1 or ADCON2), the pins of its channels from the
+// family row (AN0 first), and each channel's analog select where the part has ANSEL/ANSELH (one
+// ANSn bit a channel) or ANSELA.. (one ANSxn bit a pin). On parts that choose their analog pins
+// through the PCFG field of ADCON1 which pins are analog stays the program's choice. Writes the
+// facts and the two macros QLX18HW.LIB's ADCIN uses; false when the layout or the pins are not
+// known (the part then refuses ADCIN).
+bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::string& analogPins) {
+    const Register* con0 = d.FindRegister("ADCON0");
+    std::optional<BitAt> go = FindBit(d, {"ADCON0"}, {"GO_NOT_DONE", "GO_DONE", "GO", "NOT_DONE", "DONE"});
+    std::optional<BitAt> adon = FindBit(d, {"ADCON0"}, {"ADON"});
+    std::optional<BitAt> chs0 = FindBit(d, {"ADCON0"}, {"CHS0"});
+    if (con0 == nullptr || !go || !adon || !chs0 || !d.Has("ADRESH")) return false;
+    int chsMask = 0;
+    for (const auto& [bit, number] : con0->bits)
+        if (bit.rfind("CHS", 0) == 0 && bit.size() == 4 && std::isdigit(static_cast<unsigned char>(bit[3]))) chsMask |= 1 << number;
+    std::optional<BitAt> adfm = FindBit(d, {"ADCON0", "ADCON1", "ADCON2"}, {"ADFM"});
+    if (!d.Has("ADRESL") || !adfm) return false;
+
+    struct Channel {
+        int number;
+        std::string port, tris;
+        int bit;
+        std::optional<BitAt> select;
+    };
+    std::vector<Channel> channels;
+    std::istringstream list(analogPins);
+    int index = 0;
+    for (std::string pin; std::getline(list, pin, ','); ++index) {
+        if (pin.size() != 3 || pin[0] != 'R' || !std::isdigit(static_cast<unsigned char>(pin[2]))) continue;
+        const std::string letter(1, pin[1]);
+        const int bit = pin[2] - '0';
+        if (!d.Has("PORT" + letter) || !d.Has("TRIS" + letter) || !(PinMask(d, "PORT" + letter) & (1 << bit))) continue;
+        if ((index << chs0->bit) & ~chsMask) continue;  // beyond the CHS field
+        std::optional<BitAt> select;
+        if (d.Has("ANSEL")) {
+            select = FindBit(d, {"ANSEL", "ANSELH"}, {"ANS" + std::to_string(index)});
+            if (!select) continue;  // the part has no such channel
+        } else if (d.Has("ANSEL" + letter)) {
+            select = FindBit(d, {"ANSEL" + letter}, {"ANS" + letter + std::to_string(bit)});
+            if (!select) continue;
+        }
+        channels.push_back({index, "PORT" + letter, "TRIS" + letter, bit, select});
+    }
+    if (channels.empty()) return false;
+
+    inc << "; The converter (channel pins: the family row; register layout: the header's bit names).\n";
+    Equ(inc, "QLX_ADC_GO", std::to_string(go->bit), "bit of ADCON0 that starts a conversion");
+    Equ(inc, "QLX_ADC_CHS_POS", std::to_string(chs0->bit), "the channel's position in ADCON0");
+    Equ(inc, "QLX_ADC_CHS_MASK", Hex(chsMask));
+    Equ(inc, "QLX_ADC_CHANNELS", std::to_string(channels.back().number + 1));
+
+    // QLX_ADC_SETUP Clock, Right: QLX_ADC_CON0 = ADCON0's clock bits (ADC_CLOCK, the ADCS bits
+    // 0..7) and ADON; the clock bits and ADFM elsewhere set in their register, which changes in
+    // those bits only (the acquisition time field ACQT stays 0: the library waits itself).
+    struct Field {
+        std::string reg;
+        int mask = 0;
+        std::string value;
+    };
+    std::vector<Field> fields;
+    auto add = [&](const BitAt& at, const std::string& value) {
+        for (Field& f : fields)
+            if (f.reg == at.reg) {
+                f.mask |= 1 << at.bit;
+                f.value += " | " + value;
+                return;
+            }
+        fields.push_back(Field{at.reg, 1 << at.bit, value});
+    };
+    for (int k = 0; k < 3; ++k)
+        if (std::optional<BitAt> at = FindBit(d, {"ADCON0", "ADCON1", "ADCON2"}, {"ADCS" + std::to_string(k)}))
+            add(*at, "((((Clock) >> " + std::to_string(k) + ") & 1) << " + std::to_string(at->bit) + ")");
+    add(*adfm, "(((Right) & 1) << " + std::to_string(adfm->bit) + ")");
+    inc << "QLX_ADC_SETUP\tmacro\tClock, Right\n";
+    std::string con0Value = "(1 << " + std::to_string(adon->bit) + ")";
+    for (const Field& f : fields) {
+        if (f.reg == "ADCON0") {
+            con0Value += " | " + f.value;
+            continue;
+        }
+        inc << Banked(d, split, f.reg,
+                      "\tmovf\t" + f.reg + ", W\n\tandlw\t" + Hex(~f.mask & 0xFF) + "\n\tiorlw\t(" + f.value +
+                          ") & 0xFF\n\tmovwf\t" + f.reg + "\n");
+    }
+    inc << "QLX_ADC_CON0 = " << con0Value << "\n\tendm\n";
+
+    // QLX_ADC_PIN: W = the channel; makes the channel's pin an input and analog where the part
+    // has analog selects. W, compared with each channel in turn, is xor-ed with the next number
+    // each step; W is the channel again at the end.
+    inc << "QLX_ADC_PIN\tmacro\n";
+    int last = 0;
+    std::string chain;
+    auto step = [&](const Channel& c, const std::string& action) {
+        chain += "\txorlw\t" + Hex(last ^ c.number) + "\n\tbtfsc\tSTATUS, Z\n" + action;
+        last = c.number;
+    };
+    for (const Channel& c : channels) step(c, "\tbsf\t" + c.tris + ", " + std::to_string(c.bit) + "\n");
+    inc << chain;
+    chain.clear();
+    bool selects = false;
+    for (const Channel& c : channels)
+        if (c.select) selects = true;
+    if (selects) {
+        // The selects lie together (ANSEL/ANSELH at 0xF7E, ANSELA.. at 0xF38): one bank for all.
+        const Register* first = d.FindRegister(channels.front().select ? channels.front().select->reg : "ANSEL");
+        for (const Channel& c : channels)
+            if (c.select) step(c, "\tbsf\t" + c.select->reg + ", " + std::to_string(c.select->bit) + "\n");
+        inc << (first != nullptr ? Banked(d, split, first->name, chain) : chain);
+    }
+    inc << "\txorlw\t" << Hex(last) << "\n\tendm\n";
+    return true;
+}
+
 }  // namespace
 
 WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable& families, const WriterContext& context) {
@@ -232,10 +369,16 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const bool adc = d.Has("ADCON0") && (d.Has("ADRESH") || d.Has("ADRES"));
     const bool ccp = d.Has("CCP1CON") && d.Has("PR2");
     Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
-    Equ(inc, "QLX_HAS_ADC", adc ? "1" : "0");
+    const std::string analog = column("analog");
+    const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog);
+    Equ(inc, "QLX_HAS_ADC", adcWritten ? "1" : "0");
+    inc << "QLX_NO?ADCIN\tmacro\n\terror\t\"ADCIN: the " << d.name
+        << (adc ? " has an analog-to-digital converter whose pins or layout QLX does not know\"\n"
+                : " has no analog-to-digital converter\"\n")
+        << "\tendm\n";
     Equ(inc, "QLX_HAS_CCP", ccp ? "1" : "0");
     if (uart) written.features.push_back("uart");
-    if (adc) written.features.push_back("adc");
+    if (adcWritten) written.features.push_back("adc");
     if (ccp) written.features.push_back("ccp");
 
     // ---- Configuration: one byte per word; the oscillator from the library or CONFIG_OSC.

@@ -1,7 +1,9 @@
 // genmac18_hardware.cpp: the PIC18 families of the on-chip group (genmac18_hardware.h):
-// interrupt and debug handlers first. The routines and assembly-time helpers they use are in
+// interrupt and debug handlers, ADCIN. The routines and assembly-time helpers they use are in
 // QLX18HW.LIB.
 #include "libgen/pic18/genmac18_hardware.h"
+
+#include "libgen/pic18/genmac18_code.h"
 
 namespace genmac::pic18 {
 
@@ -51,8 +53,26 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
                        "\tcall\tLabel", "qlnext"}));
 }
 
+// ---- ADCIN -------------------------------------------------------------------------------------
+
+void AddPeripherals(std::vector<MacroFamily>& t) {
+    // ADCIN channel, variable: one conversion by QLX_ADCIN, the result in QLX_R1.
+    t.push_back(Command(
+        "ADCIN", {kValue, kDest},
+        [](const std::vector<Operand>& o, Lines& out) {
+            LoadWord(o[0], "QLX_R0", out);
+            out.push_back("\tQL?CALL\tQLX_ADCIN");
+            StoreWord("QLX_R1", o[1], out);
+            return true;
+        },
+        {"QLX_ADCIN_USED"}));
+}
+
 }  // namespace
 
-void AddHardwareCommands(std::vector<MacroFamily>& t) { AddInterrupts(t); }
+void AddHardwareCommands(std::vector<MacroFamily>& t) {
+    AddInterrupts(t);
+    AddPeripherals(t);
+}
 
 }  // namespace genmac::pic18
