@@ -44,15 +44,47 @@ std::vector<Pin> LcdWiring::Pins() const {
 LcdDecoder::LcdDecoder(LcdWiring wiring, int columns, int rows)
     : wiring_(std::move(wiring)), columns_(columns), rows_(rows), ddram_(0x68, ' ') {}
 
+int LcdDecoder::Level(const Pin& pin) const {
+    const auto it = levels_.find(pin);
+    return it == levels_.end() ? 0 : it->second;
+}
+
+bool LcdDecoder::Input(const Pin& pin) const {
+    const auto it = inputs_.find(pin);
+    return it == inputs_.end() || it->second == 1;
+}
+
+void LcdDecoder::FeedDirection(const Pin& pin, int input) { inputs_[pin] = input; }
+
 void LcdDecoder::Feed(const Pin& pin, const Edge& edge) {
-    const int before = levels_.count(pin) ? levels_[pin] : 0;
+    const int before = Level(pin);
     levels_[pin] = edge.level;
-    if (pin == wiring_.e && before == 1 && edge.level == 0) Latch(edge.cycle);
+    if (pin != wiring_.e || before == edge.level) return;
+    if (edge.level == 1) {
+        open_ = {};
+        open_.rise = edge.cycle;
+        open_.rs = Level(wiring_.rs);
+        open_.rw = wiring_.rw ? Level(*wiring_.rw) : 0;
+        open_.rwInput = wiring_.rw && Input(*wiring_.rw);
+        open_.dataInputs = true;
+        for (const Pin& p : wiring_.data) open_.dataInputs = open_.dataInputs && Input(p);
+        return;
+    }
+    open_.fall = edge.cycle;
+    for (size_t i = 0; i < wiring_.data.size(); ++i) open_.data |= Level(wiring_.data[i]) << i;
+    pulses_.push_back(open_);
+    Latch(edge.cycle);
 }
 
 void LcdDecoder::FeedLoggedWrites(const std::vector<LoggedWrite>& writes) {
     const std::vector<Pin> pins = wiring_.Pins();
     for (const LoggedWrite& w : writes) {
+        if (w.reg.rfind("tris", 0) == 0) {
+            const std::string port = w.reg == "trisio" ? "gpio" : w.reg.substr(4);
+            for (const Pin& p : pins)
+                if (p.port == port) FeedDirection(p, static_cast<int>(w.value >> p.bit) & 1);
+            continue;
+        }
         const std::string port = w.reg == "gpio" ? "gpio" : w.reg.rfind("port", 0) == 0 ? w.reg.substr(4) : "";
         if (port.empty()) continue;
         std::optional<Edge> e;
@@ -69,10 +101,7 @@ void LcdDecoder::FeedLoggedWrites(const std::vector<LoggedWrite>& writes) {
 }
 
 void LcdDecoder::Latch(uint64_t cycle) {
-    auto level = [&](const Pin& p) {
-        const auto it = levels_.find(p);
-        return it == levels_.end() ? 0 : it->second;
-    };
+    auto level = [&](const Pin& p) { return Level(p); };
     if (wiring_.rw && level(*wiring_.rw) == 1) return;  // a read (LCDIN): the display drives the bus
     int value = 0;
     for (size_t i = 0; i < wiring_.data.size(); ++i) value |= level(wiring_.data[i]) << i;

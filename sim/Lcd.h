@@ -33,9 +33,25 @@ public:
     // same cycle (a port write that changes data and E together has the data on the bus).
     void Feed(const Pin& pin, const Edge& edge);
 
+    // A direction change of a watched pin (its TRIS bit): 1 an input, as after reset.
+    void FeedDirection(const Pin& pin, int input);
+
     // The writes of a gpsim register write log ("portb", "gpio") as pin edges: the pins of
-    // each written port that change, E last.
+    // each written port that change, E last; the writes of "trisb" as direction changes.
     void FeedLoggedWrites(const std::vector<LoggedWrite>& writes);
+
+    // One enable pulse, reads (RW high, LCDIN) as well as writes: RS, RW and the directions at
+    // the rise of E, the data pins' levels at its fall (as DB0.. or DB4.. for 4 pins).
+    struct EnablePulse {
+        uint64_t rise = 0, fall = 0;
+        int rs = 0, rw = 0, data = 0;
+        bool dataInputs = false;  // every data pin an input
+        bool rwInput = false;
+    };
+    const std::vector<EnablePulse>& Pulses() const { return pulses_; }
+    // A watched pin's level (0 before any edge) and whether it is an input now.
+    int Level(const Pin& pin) const;
+    bool Input(const Pin& pin) const;
 
     // A byte the controller took (in 4-bit mode after its second half).
     struct Byte {
@@ -61,6 +77,9 @@ private:
     LcdWiring wiring_;
     int columns_, rows_;
     std::map<Pin, int> levels_;
+    std::map<Pin, int> inputs_;  // direction changes seen; a pin without one is an input
+    EnablePulse open_;
+    std::vector<EnablePulse> pulses_;
     bool eightBit_ = true;      // the controller's mode; it wakes up in 8-bit mode
     std::optional<int> highHalf_;
     bool twoLines_ = true;

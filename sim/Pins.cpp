@@ -90,9 +90,9 @@ std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
     return writes;
 }
 
-std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit) {
+std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit, int initial) {
     std::vector<Edge> edges;
-    int level = -1;
+    int level = initial;
     for (const LoggedWrite& w : writes) {
         if (w.reg != reg) continue;
         const int now = static_cast<int>(w.value >> bit) & 1;

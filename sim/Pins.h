@@ -52,8 +52,9 @@ struct LoggedWrite {
 // (the same cycle and register once more) is kept once.
 std::vector<LoggedWrite> LoggedWrites(const std::string& log);
 
-// The changes of bit `bit` of register `reg` ("portb", "trisb") in a write log.
-std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit);
+// The changes of bit `bit` of register `reg` ("portb", "trisb") in a write log, the bit at
+// `initial` before the first write (-1: unknown, so the first write is an edge).
+std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit, int initial = -1);
 
 // The level of a pin at a cycle from its edges (`initial` before the first).
 int LevelAt(const std::vector<Edge>& edges, uint64_t cycle, int initial);

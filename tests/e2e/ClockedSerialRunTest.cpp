@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "sim/Clocked.h"
 
 namespace qlx::e2e {
 namespace {
@@ -50,30 +50,23 @@ std::vector<Segment> Segments(const std::vector<PortWrite>& writes) {
     return segments;
 }
 
+// The clock pulses of a statement (clock on PORTB bit 1, data on bit 0) as sim/'s clocked
+// decoder reads them, and the clock's level at the statement's end.
 struct Edges {
-    std::vector<int> dataAtActive;     // the data bit at each change of the clock to active
+    std::vector<int> dataAtActive;       // the data bit at each change of the clock to active
     std::vector<uint64_t> active, idle;  // cycles of the changes to active and back to idle
     int lastClock = -1;
 };
 
 Edges ClockEdges(const Segment& s, bool idleHigh) {
+    const std::vector<sim::Edge> clock = sim::BitEdges(s.writes, "portb", 1);
     Edges e;
-    int clock = -1;
-    for (const PortWrite& w : s.writes) {
-        const int now = (w.value >> 1) & 1;
-        const bool nowActive = (now == 1) != idleHigh;
-        if (clock >= 0 && now != clock) {
-            if (nowActive) {
-                e.active.push_back(w.cycle);
-                e.dataAtActive.push_back(w.value & 1);
-            } else if (e.idle.size() < e.active.size()) {
-                // (A change to the idle level before the first pulse is SHIFTMODE's.)
-                e.idle.push_back(w.cycle);
-            }
-        }
-        clock = now;
+    for (const sim::ClockPulse& p : sim::ClockPulses(clock, sim::BitEdges(s.writes, "portb", 0), idleHigh)) {
+        e.active.push_back(p.active);
+        e.dataAtActive.push_back(p.data);
+        if (p.idle != 0) e.idle.push_back(p.idle);
     }
-    e.lastClock = clock;
+    if (!clock.empty()) e.lastClock = clock.back().level;
     return e;
 }
 
@@ -329,62 +322,31 @@ TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
 }
 
 // The master's side of the bus from its TRISB writes (data bit 0, clock bit 1): a line is low
-// while its direction bit is 0. "S" a start, "Sr" a start without a stop since the last one,
-// "P" a stop, a byte as two hex digits (the eight bits at the rising clock edges; a byte the
-// slave sends reads FF, since the master releases the line for it). The acknowledge clock is
-// not shown.
-struct BusEvent {
-    std::string token;
-    uint64_t cycle = 0;
-};
+// while its direction bit is 0, released (high) at reset. A byte the slave sends reads FF,
+// since the master releases the line for it.
+std::vector<sim::LineState> Lines(const std::vector<PortWrite>& writes) {
+    return sim::LineStates(sim::BitEdges(writes, "trisb", 0, 1), sim::BitEdges(writes, "trisb", 1, 1), 1, 1);
+}
 
-std::vector<BusEvent> MasterBus(const std::vector<PortWrite>& writes, uint64_t from) {
-    std::vector<BusEvent> events;
-    int sda = 1, scl = 1, bits = 0;
-    unsigned byte = 0;
-    bool open = false;
-    for (const PortWrite& w : writes) {
-        if (w.reg != "trisb") continue;
-        const int nowSda = w.value & 1, nowScl = (w.value >> 1) & 1;
-        if (w.cycle >= from) {
-            if (scl == 1 && nowScl == 1 && nowSda != sda) {
-                events.push_back({nowSda == 0 ? (open ? "Sr" : "S") : "P", w.cycle});
-                open = nowSda == 0;
-                bits = 0;
-                byte = 0;
-            } else if (scl == 0 && nowScl == 1 && open) {
-                if (bits < 8) byte = (byte << 1) | static_cast<unsigned>(nowSda);
-                if (++bits == 9) {
-                    std::ostringstream hex;
-                    hex << std::uppercase << std::hex << (byte < 16 ? "0" : "") << byte;
-                    events.push_back({hex.str(), w.cycle});
-                    bits = 0;
-                    byte = 0;
-                }
-            }
-        }
-        sda = nowSda;
-        scl = nowScl;
-    }
+// The bus events from cycle `from` on.
+std::vector<sim::I2cEvent> MasterBus(const std::vector<PortWrite>& writes, uint64_t from) {
+    std::vector<sim::I2cEvent> events;
+    for (const sim::I2cEvent& e : sim::I2cEvents(Lines(writes)))
+        if (e.cycle >= from) events.push_back(e);
     return events;
 }
 
-std::vector<std::string> Tokens(const std::vector<BusEvent>& events) {
+std::vector<std::string> Tokens(const std::vector<sim::I2cEvent>& events) {
     std::vector<std::string> tokens;
-    for (const BusEvent& e : events) tokens.push_back(e.token);
+    for (const sim::I2cEvent& e : events) tokens.push_back(e.token);
     return tokens;
 }
 
-// The line changes (cycle, data, clock) from the TRISB writes from cycle `from` on.
+// The line changes (cycle, data, clock) from cycle `from` on.
 std::vector<std::array<uint64_t, 3>> LineChanges(const std::vector<PortWrite>& writes, uint64_t from) {
     std::vector<std::array<uint64_t, 3>> changes;
-    unsigned last = 3;
-    for (const PortWrite& w : writes) {
-        if (w.reg != "trisb") continue;
-        const unsigned lines = w.value & 3;
-        if (w.cycle >= from && lines != last) changes.push_back({w.cycle, lines & 1, lines >> 1});
-        last = lines;
-    }
+    for (const sim::LineState& l : Lines(writes))
+        if (l.cycle >= from) changes.push_back({l.cycle, static_cast<uint64_t>(l.a), static_cast<uint64_t>(l.b)});
     return changes;
 }
 
@@ -419,7 +381,7 @@ TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         const std::vector<PortWrite> writes = LoggedWrites(test::ReadFile(b.dir + "/clk.log"));
         const std::vector<Segment> segments = Segments(writes);
         ASSERT_EQ(segments.size(), 2u);
-        const std::vector<BusEvent> bus = MasterBus(writes, segments[0].start);
+        const std::vector<sim::I2cEvent> bus = MasterBus(writes, segments[0].start);
         const std::vector<std::string> tokens = Tokens(bus);
         ASSERT_GE(tokens.size(), c.bus.size());
         EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + c.bus.size()), c.bus);
@@ -437,7 +399,7 @@ TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         // The repeated start: the data line released while the clock is low (the master
         // released it for the acknowledge), then the clock rises, then the data line falls while
         // the clock is high. 5 cycles a microsecond.
-        const auto sr = std::find_if(bus.begin(), bus.end(), [](const BusEvent& e) { return e.token == "Sr"; });
+        const auto sr = std::find_if(bus.begin(), bus.end(), [](const sim::I2cEvent& e) { return e.token == "Sr"; });
         ASSERT_NE(sr, bus.end());
         const auto fall = std::find_if(lines.begin(), lines.end(),
                                        [&](const auto& l) { return l[0] == sr->cycle; });

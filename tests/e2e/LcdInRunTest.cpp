@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "sim/Lcd.h"
 #include "support/TempFile.h"
 
 namespace qlx::e2e {
@@ -26,69 +25,38 @@ struct Wiring {
     int dataUs;
 };
 
-// One enable pulse: its edges, RS and RW while E was high, the data pins' latch and whether
-// all of them were inputs.
-struct Pulse {
-    uint64_t rise = 0, fall = 0;
-    int rs = 0, rw = 0, data = 0;
-    bool inputs = false;
-};
+using Pulse = sim::LcdDecoder::EnablePulse;
 
-// The state of both ports after a log: the pulses, and the RW pin's latch and direction as
-// they were at the first rising edge of E and at the end.
+sim::Pin PinOf(int reg, int bit) { return sim::Pin{reg == 0 ? "a" : "b", bit}; }
+
+// The wiring as sim/'s display decoder takes it.
+sim::LcdWiring WiringOf(const Wiring& w) {
+    sim::LcdWiring wiring;
+    for (int i = 0; i < w.bits; ++i) wiring.data.push_back(PinOf(w.dataReg, w.dataShift + i));
+    wiring.rs = PinOf(w.rsReg, w.rsBit);
+    wiring.e = PinOf(w.eReg, w.eBit);
+    wiring.rw = PinOf(w.rwReg, w.rwBit);
+    return wiring;
+}
+
+// The enable pulses of a log of the port and direction writes, and the RW pin's latch and
+// direction and the data pins' directions at the end.
 struct Decoded {
     std::vector<Pulse> pulses;
-    int rwLatchAtFirstPulse = -1, rwTrisAtFirstPulse = -1;
-    int rwLatchAtEnd = -1, rwTrisAtEnd = -1, dataTrisAtEnd = -1;
+    int rwLatchAtEnd = -1;
+    bool rwInputAtEnd = true, dataInputAtEnd = true;
 };
 
 Decoded Decode(const std::string& log, const Wiring& w) {
-    Decoded d;
-    std::istringstream in(log);
-    static const std::regex head(R"(^0x([0-9A-Fa-f]+) )");
-    static const std::regex write(R"(Wrote: 0x([0-9A-Fa-f]+) to (port|tris)([ab])\()");
-    const int dataMask = ((1 << w.bits) - 1) << w.dataShift;
-    int latch[2] = {0, 0};
-    int tris[2] = {0xFF, 0xFF};
-    uint64_t cycle = 0;
-    std::string line;
-    std::smatch m;
-    Pulse open;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, head)) cycle = std::stoull(m[1], nullptr, 16);
-        if (!std::regex_search(line, m, write)) continue;
-        const int reg = m[3] == "a" ? 0 : 1;
-        const int value = std::stoi(m[1], nullptr, 16);
-        if (m[2] == "tris") {
-            tris[reg] = value;
-            continue;
-        }
-        const bool wasHigh = reg == w.eReg && ((latch[reg] >> w.eBit) & 1);
-        const bool isHigh = reg == w.eReg && ((value >> w.eBit) & 1);
-        latch[reg] = value;
-        if (!wasHigh && isHigh) {
-            if (d.pulses.empty() && open.rise == 0) {
-                d.rwLatchAtFirstPulse = (latch[w.rwReg] >> w.rwBit) & 1;
-                d.rwTrisAtFirstPulse = (tris[w.rwReg] >> w.rwBit) & 1;
-            }
-            open = {};
-            open.rise = cycle;
-            open.rs = (latch[w.rsReg] >> w.rsBit) & 1;
-            open.rw = (latch[w.rwReg] >> w.rwBit) & 1;
-            open.inputs = (tris[w.dataReg] & dataMask) == dataMask;
-        } else if (wasHigh && !isHigh) {
-            open.fall = cycle;
-            open.data = (latch[w.dataReg] & dataMask) >> w.dataShift;
-            d.pulses.push_back(open);
-        }
-    }
-    d.rwLatchAtEnd = (latch[w.rwReg] >> w.rwBit) & 1;
-    d.rwTrisAtEnd = (tris[w.rwReg] >> w.rwBit) & 1;
-    d.dataTrisAtEnd = tris[w.dataReg] & dataMask;
+    const sim::LcdWiring wiring = WiringOf(w);
+    sim::LcdDecoder lcd(wiring);
+    lcd.FeedLoggedWrites(LoggedWrites(log));
+    Decoded d{lcd.Pulses(), lcd.Level(*wiring.rw), lcd.Input(*wiring.rw), false};
+    for (const sim::Pin& p : wiring.data) d.dataInputAtEnd = d.dataInputAtEnd || lcd.Input(p);
     return d;
 }
 
-std::string PinName(int reg, int bit) { return std::string(reg == 0 ? "porta" : "portb") + std::to_string(bit); }
+std::string PinName(int reg, int bit) { return PinOf(reg, bit).GpsimName(); }
 
 // The display's answer: during each read pulse the data pins carry the next half (4 pins, high
 // half first) or byte of `bytes`; low otherwise.
@@ -181,10 +149,10 @@ TEST(LcdInRun, ReadsBytesIntoVariables) {
         std::string log;
         std::map<int, int> ram = RunLogged(b, Answer({}, {}, w), log);
         const Decoded first = Decode(log, w);
-        EXPECT_EQ(first.rwLatchAtFirstPulse, 0);
-        EXPECT_EQ(first.rwTrisAtFirstPulse, 0) << "RW an output from the first write on";
         const size_t wake = w.bits == 4 ? 4 : 3;
         ASSERT_GT(first.pulses.size(), wake);
+        EXPECT_EQ(first.pulses[0].rw, 0);
+        EXPECT_FALSE(first.pulses[0].rwInput) << "RW an output from the first write on";
         const std::vector<std::pair<int, int>> bytes = Bytes(first.pulses, wake, w.bits);
         const int function = 0x28 | (w.bits == 8 ? 0x10 : 0);
         const std::vector<std::pair<int, int>> expected = {
@@ -194,7 +162,7 @@ TEST(LcdInRun, ReadsBytesIntoVariables) {
             {3, 0},        {3, 0}};                          // LCDIN [w, r[1]]
         EXPECT_EQ(bytes, expected);
         for (const Pulse& p : first.pulses) {
-            EXPECT_EQ(p.inputs, p.rw == 1) << "data pins inputs exactly while reading, cycle " << p.rise;
+            EXPECT_EQ(p.dataInputs, p.rw == 1) << "data pins inputs exactly while reading, cycle " << p.rise;
             EXPECT_GE(p.fall - p.rise, 1u) << "E high at least 450 ns";
         }
         // After each read byte the display gets LCD_DATAUS (1 us a cycle at 4 MHz) to move on.
@@ -205,8 +173,8 @@ TEST(LcdInRun, ReadsBytesIntoVariables) {
                 << "after the read at cycle " << first.pulses[i].rise;
         }
         EXPECT_EQ(first.rwLatchAtEnd, 0);
-        EXPECT_EQ(first.rwTrisAtEnd, 0);
-        EXPECT_EQ(first.dataTrisAtEnd, 0) << "data pins outputs again";
+        EXPECT_FALSE(first.rwInputAtEnd);
+        EXPECT_FALSE(first.dataInputAtEnd) << "data pins outputs again";
         EXPECT_EQ(ValueOf(ram, b.At("_a"), 'B'), 0u);
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0u);
 
@@ -235,14 +203,14 @@ TEST(LcdInRun, LcdoutHoldsTheRwPinLow) {
     std::string log;
     RunLogged(b, "", log);
     const Decoded d = Decode(log, w);
-    EXPECT_EQ(d.rwLatchAtFirstPulse, 0);
-    EXPECT_EQ(d.rwTrisAtFirstPulse, 0);
     const std::vector<std::pair<int, int>> expected = {{0, 0x0C}, {0, 0x06}, {0, 0x01}, {0, 0x01}, {1, 'o'}, {1, 'k'}};
     ASSERT_GT(d.pulses.size(), 5u);
+    EXPECT_EQ(d.pulses[0].rw, 0);
+    EXPECT_FALSE(d.pulses[0].rwInput);
     EXPECT_EQ(Bytes(d.pulses, 6, w.bits), expected) << "after the wake-up and function set";
     for (const Pulse& p : d.pulses) {
         EXPECT_EQ(p.rw, 0) << "cycle " << p.rise;
-        EXPECT_FALSE(p.inputs) << "cycle " << p.rise;
+        EXPECT_FALSE(p.dataInputs) << "cycle " << p.rise;
     }
 }
 

@@ -7,44 +7,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "sim/Pulses.h"
 #include "support/TempFile.h"
 
 namespace qlx::e2e {
 namespace {
 
 // One low pulse of the bus: the cycle the pin became an output and the cycles it stayed one.
-struct Pulse {
-    uint64_t start;
-    uint64_t width;
-};
+using Pulse = sim::Pulse;
 
-// The writes of register `reg` ("trisb") in a gpsim write log, as (cycle, value).
-std::vector<std::pair<uint64_t, int>> Writes(const std::string& log, const std::string& reg) {
-    std::vector<std::pair<uint64_t, int>> writes;
+// The writes of register `reg` ("trisb") in a gpsim write log.
+std::vector<LoggedWrite> Writes(const std::string& log, const std::string& reg) {
+    std::vector<LoggedWrite> writes;
     for (const LoggedWrite& w : LoggedWrites(log))
-        if (w.reg == reg) writes.emplace_back(w.cycle, static_cast<int>(w.value));
+        if (w.reg == reg) writes.push_back(w);
     return writes;
 }
 
 // The low pulses of direction bit `bit` of `tris` (set at reset: released).
 std::vector<Pulse> LowPulses(const std::string& log, const std::string& tris, int bit) {
-    std::vector<Pulse> pulses;
-    int level = 1;
-    uint64_t fell = 0;
-    for (const auto& [cycle, value] : Writes(log, tris)) {
-        const int now = (value >> bit) & 1;
-        if (now == 0 && level == 1) fell = cycle;
-        if (now == 1 && level == 0) pulses.push_back({fell, cycle - fell});
-        level = now;
-    }
-    return pulses;
+    return sim::Pulses(sim::BitEdges(LoggedWrites(log), tris, bit, 1), 0);
 }
 
 // The bus as symbols: "R" a reset (at least 480 us), "1" a short slot (1..15 us low), "0" a long
@@ -141,7 +128,7 @@ TEST(OneWireRun, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
         else EXPECT_EQ(p.width, 480u);
     }
     // The latch is never set: a released pin is never driven high.
-    for (const auto& [cycle, value] : Writes(log, "portb")) EXPECT_EQ(value & 0x20, 0) << "cycle " << cycle;
+    for (const LoggedWrite& w : Writes(log, "portb")) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
 }
 
 // The slot times scale with OSC: widths and slot lengths in cycles at 10 and 20 MHz.

@@ -10,64 +10,35 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "sim/Pulses.h"
 #include "support/TempFile.h"
 
 namespace qlx::e2e {
 namespace {
 
-// A level change of one pin: the cycle of the write and the new level.
-struct Edge {
-    uint64_t cycle;
-    int level;
-};
+using sim::Edge;
+using Write = LoggedWrite;
 
-// One write of a port register: its cycle and the value written.
-struct Write {
-    uint64_t cycle;
-    int value;
-};
-
-// The writes to `port` in a gpsim log ("log w port"): each entry's first line starts with the
-// cycle in hex, and its "Wrote: 0xVV to port(..." line gives the value.
+// The writes to `port` in a gpsim log ("log w port").
 std::vector<Write> PortWrites(const std::string& log, const std::string& port) {
     std::vector<Write> writes;
     for (const LoggedWrite& w : LoggedWrites(log))
-        if (w.reg == port) writes.push_back({w.cycle, static_cast<int>(w.value)});
+        if (w.reg == port) writes.push_back(w);
     return writes;
 }
 
-// The level changes of bit `bit` in a run of writes, from a level of 0.
-std::vector<Edge> BitEdges(const std::vector<Write>& writes, int bit) {
-    std::vector<Edge> edges;
-    int level = 0;
-    for (const Write& w : writes) {
-        const int now = (w.value >> bit) & 1;
-        if (now != level) edges.push_back({w.cycle, now});
-        level = now;
-    }
-    return edges;
-}
+// The level changes of PORTB bit `bit` in a run of writes, from a level of 0.
+std::vector<Edge> BitEdges(const std::vector<Write>& writes, int bit) { return sim::BitEdges(writes, "portb", bit, 0); }
 
-// The rising edges among `edges`.
-std::vector<uint64_t> Rises(const std::vector<Edge>& edges) {
-    std::vector<uint64_t> rises;
-    for (const Edge& e : edges)
-        if (e.level == 1) rises.push_back(e.cycle);
-    return rises;
-}
+std::vector<uint64_t> Rises(const std::vector<Edge>& edges) { return sim::EdgesTo(edges, 1); }
 
-// The mean period of a square wave from its rising edges, in cycles.
-double MeanPeriod(const std::vector<uint64_t>& rises) {
-    if (rises.size() < 2) return 0;
-    return static_cast<double>(rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
-}
+using sim::MeanPeriod;
 
 // The program must reach `label`, and gpsim must have run the script without errors.
 void ExpectReached(const std::string& output) {
@@ -324,14 +295,14 @@ TEST(ToneRun, FreqoutFrequencyAndDuration) {
     ExpectNear(MeanPeriod(Rises(BitEdges(first, 1))), 1000000.0 / 2200, "first of two frequencies");
     ExpectNear(MeanPeriod(Rises(BitEdges(second, 1))), 1000000.0 / 700, "second of two frequencies");
     ExpectNear(static_cast<double>(at[2] - at[1]), 15000, "FREQOUT 15 ms");
-    for (const Write& w : two) EXPECT_EQ(w.value & ~0x02, 0) << "only pin 1 changes";
+    for (const Write& w : two) EXPECT_EQ(w.value & ~0x02u, 0u) << "only pin 1 changes";
     // No pin: no write, no wait.
     EXPECT_TRUE(between(at[2], at[3]).empty());
     EXPECT_LT(at[3] - at[2], 200u);
     // 0 Hz: the pin stays low for the time.
     const std::vector<Write> none = between(at[3], at[4]);
     EXPECT_FALSE(none.empty());
-    for (const Write& w : none) EXPECT_EQ(w.value & 0x04, 0);
+    for (const Write& w : none) EXPECT_EQ(w.value & 0x04u, 0u);
     ExpectNear(static_cast<double>(none.back().cycle - none.front().cycle), 5000, "FREQOUT 0 Hz 5 ms");
     // 20000 Hz is beyond the 8500 Hz a tone can reach at 4 MHz (17 pairs of samples a ms):
     // it plays 8499 Hz.
@@ -474,7 +445,7 @@ TEST(ToneRun, DtmfKeys) {
         ExpectNear(MeanPeriod(Rises(BitEdges(column, 0))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
         ExpectNear(MeanPeriod(Rises(BitEdges(row, 0))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
         for (const Write& w : writes)
-            if (w.cycle >= to + 1500 && w.cycle < to + 9500) { EXPECT_EQ(w.value & 1, 0) << "off time of key " << k; }
+            if (w.cycle >= to + 1500 && w.cycle < to + 9500) { EXPECT_EQ(w.value & 1u, 0u) << "off time of key " << k; }
     }
     ExpectNear(static_cast<double>(writes.back().cycle - start), 90000, "three keys of 20 + 10 ms");
 }

@@ -8,12 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "sim/Pulses.h"
 #include "support/TempFile.h"
 
 namespace qlx::e2e {
@@ -56,23 +55,11 @@ std::vector<uint64_t> Envelope(const std::vector<uint64_t>& crossings, const std
 }
 
 // One burst of the data pin: its rise and how long it stayed high.
-struct Burst {
-    uint64_t start, width;
-};
+using Burst = sim::Pulse;
 
 // The bursts of PORTB bit `bit` in a log of PORTB writes.
 std::vector<Burst> Bursts(const std::string& log, int bit) {
-    std::vector<Burst> bursts;
-    int level = 0;
-    uint64_t rose = 0;
-    for (const LoggedWrite& w : LoggedWrites(log)) {
-        if (w.reg != "portb") continue;
-        const int now = (w.value >> bit) & 1;
-        if (now == 1 && level == 0) rose = w.cycle;
-        if (now == 0 && level == 1) bursts.push_back({rose, w.cycle - rose});
-        level = now;
-    }
-    return bursts;
+    return sim::Pulses(sim::BitEdges(LoggedWrites(log), "portb", bit, 0), 1);
 }
 
 // The half cycles as XOUT filled them: '1' where a burst started within `window` cycles after

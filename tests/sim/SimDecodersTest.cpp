@@ -1,12 +1,15 @@
 // sim/'s decoders on synthetic edges: asynchronous frames both ways round (true and inverted,
 // a line whose level is unknown at first, a framing error), the HD44780 model through its
-// power-up sequence in 4- and 8-bit wiring, and VCD output.
+// power-up sequence in 4- and 8-bit wiring and its enable pulses, pulse widths, clocked and I2C
+// lines, and VCD output.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "sim/Clocked.h"
 #include "sim/Lcd.h"
+#include "sim/Pulses.h"
 #include "sim/Serial.h"
 #include "sim/Vcd.h"
 
@@ -135,6 +138,145 @@ TEST(SimLcd, TheAddressRunsFromTheFirstLineIntoTheSecond) {
     reading.Feed(*withRw.rw, {10, 1});
     bus.Write(reading, 1, 'z');
     EXPECT_TRUE(reading.Bytes().empty());
+}
+
+// A read pulse as LCDIN makes it from a register write log: RS and RW set, the data pins made
+// inputs, E up and down; the pulse shows RW, RS and the directions at its rise, the data at its
+// fall, and the write pulse before it the data pins as outputs.
+TEST(SimLcd, EnablePulsesOfReadsAndWritesFromAWriteLog) {
+    LcdWiring w;
+    for (int i = 0; i < 4; ++i) w.data.push_back(Pin{"b", 4 + i});
+    w.rs = Pin{"a", 1};
+    w.e = Pin{"a", 2};
+    w.rw = Pin{"a", 3};
+    LcdDecoder lcd(w, 16, 2);
+    lcd.FeedLoggedWrites({{1, "trisa", 0x00},
+                          {2, "trisb", 0x0F},
+                          {3, "portb", 0x50},
+                          {4, "porta", 0x04},   // E up: a write of 5 with RS low
+                          {6, "porta", 0x00},
+                          {8, "trisb", 0xFF},
+                          {9, "porta", 0x0A},   // RS and RW high
+                          {10, "portb", 0xA0},  // (the display drives the pins; the log shows the latch)
+                          {11, "porta", 0x0E},
+                          {14, "porta", 0x0A}});
+    const auto& pulses = lcd.Pulses();
+    ASSERT_EQ(pulses.size(), 2u);
+    EXPECT_EQ(pulses[0].rise, 4u);
+    EXPECT_EQ(pulses[0].fall, 6u);
+    EXPECT_EQ(pulses[0].rs, 0);
+    EXPECT_EQ(pulses[0].rw, 0);
+    EXPECT_EQ(pulses[0].data, 5);
+    EXPECT_FALSE(pulses[0].dataInputs);
+    EXPECT_FALSE(pulses[0].rwInput);
+    EXPECT_EQ(pulses[1].rise, 11u);
+    EXPECT_EQ(pulses[1].fall, 14u);
+    EXPECT_EQ(pulses[1].rs, 1);
+    EXPECT_EQ(pulses[1].rw, 1);
+    EXPECT_EQ(pulses[1].data, 0xA);
+    EXPECT_TRUE(pulses[1].dataInputs);
+    EXPECT_EQ(lcd.Writes().size(), 1u) << "the read is no write";
+    EXPECT_EQ(lcd.Level(*w.rw), 1);
+    EXPECT_FALSE(lcd.Input(*w.rw));
+    EXPECT_TRUE(lcd.Input(w.data[0]));
+}
+
+TEST(SimPulses, WidthsOfPulsesAtALevelAndPeriods) {
+    const std::vector<Edge> edges = {{5, 1}, {15, 0}, {40, 1}, {43, 0}, {60, 1}};
+    const std::vector<Pulse> high = Pulses(edges, 1);
+    ASSERT_EQ(high.size(), 2u) << "the pulse still high at the end is not complete";
+    EXPECT_EQ(high[0].start, 5u);
+    EXPECT_EQ(high[0].width, 10u);
+    EXPECT_EQ(high[1].start, 40u);
+    EXPECT_EQ(high[1].width, 3u);
+    const std::vector<Pulse> low = Pulses(edges, 0);
+    ASSERT_EQ(low.size(), 2u);
+    EXPECT_EQ(low[0].start, 15u);
+    EXPECT_EQ(low[1].width, 17u);
+    EXPECT_EQ(EdgesTo(edges, 1), (std::vector<uint64_t>{5, 40, 60}));
+    EXPECT_DOUBLE_EQ(MeanPeriod({5, 40, 60}), 27.5);
+    EXPECT_EQ(MeanPeriod({5}), 0);
+    // Edges from a write log with a known level before: a first write at that level is none.
+    const std::vector<LoggedWrite> writes = {{1, "trisb", 0x20}, {3, "portb", 0}, {7, "trisb", 0x00}, {9, "trisb", 0x20}};
+    const std::vector<Pulse> slots = Pulses(BitEdges(writes, "trisb", 5, 1), 0);
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0].start, 7u);
+    EXPECT_EQ(slots[0].width, 2u);
+    EXPECT_EQ(BitEdges(writes, "trisb", 5).size(), 3u) << "from an unknown level the first write is an edge";
+}
+
+TEST(SimClocked, DataAtEachActiveClockEdge) {
+    struct Case {
+        bool idleHigh;
+        std::vector<Edge> clock;
+    };
+    // Data 1, 0, 1 at cycles 10, 20, 30; the data changes in the cycle of the edge count.
+    const std::vector<Edge> data = {{10, 1}, {20, 0}, {30, 1}};
+    const Case cases[] = {
+        {false, {{2, 0}, {10, 1}, {14, 0}, {20, 1}, {24, 0}, {30, 1}}},
+        // Idling high: the first edge sets the level, the change to idle before any pulse
+        // begins none.
+        {true, {{2, 0}, {5, 1}, {10, 0}, {14, 1}, {20, 0}, {24, 1}, {30, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idleHigh ? "idle high" : "idle low");
+        const std::vector<ClockPulse> pulses = ClockPulses(c.clock, data, c.idleHigh);
+        ASSERT_EQ(pulses.size(), 3u);
+        std::vector<int> bits;
+        for (const ClockPulse& p : pulses) bits.push_back(p.data);
+        EXPECT_EQ(bits, (std::vector<int>{1, 0, 1}));
+        EXPECT_EQ(pulses[0].active, 10u);
+        EXPECT_EQ(pulses[0].idle, 14u);
+        EXPECT_EQ(pulses[2].idle, 0u) << "the last pulse is still active";
+    }
+}
+
+TEST(SimClocked, I2cStartsStopsAndBytes) {
+    // SDA and SCL as (cycle, sda, scl) steps from both high.
+    std::vector<Edge> sda, scl;
+    uint64_t t = 100;
+    auto step = [&](int d, int c) {
+        sda.push_back({t, d});
+        scl.push_back({t, c});
+        t += 10;
+    };
+    auto byte = [&](int value) {
+        for (int b = 7; b >= -1; --b) {  // eight bits and the acknowledge (released)
+            const int bit = b < 0 ? 1 : (value >> b) & 1;
+            step(bit, 0);
+            step(bit, 1);
+        }
+        step(1, 0);
+    };
+    step(0, 1);  // start
+    byte(0xA0);
+    step(1, 1);  // data released with the clock high before a repeated start
+    step(0, 1);
+    byte(0x3C);
+    step(0, 0);
+    step(0, 1);
+    step(1, 1);  // stop
+    // Both lines change in one cycle: the clock falls with the data, no start or stop.
+    step(0, 0);
+    // Edges repeated at their levels are no changes.
+    auto changes = [](const std::vector<Edge>& steps) {
+        std::vector<Edge> edges;
+        int level = 1;
+        for (const Edge& e : steps) {
+            if (e.level != level) edges.push_back(e);
+            level = e.level;
+        }
+        return edges;
+    };
+    const std::vector<Edge> sdaEdges = changes(sda), sclEdges = changes(scl);
+    std::vector<std::string> tokens;
+    for (const I2cEvent& e : I2cEvents(LineStates(sdaEdges, sclEdges, 1, 1))) tokens.push_back(e.token);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"S", "A0", "Sr", "3C", "P"}));
+    const std::vector<LineState> states = LineStates(sdaEdges, sclEdges, 1, 1);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().a, 0);
+    EXPECT_EQ(states.back().b, 0);
+    EXPECT_EQ(states.front().cycle, 100u);
 }
 
 TEST(SimVcd, OneWirePerPinAndTheChangesInTime) {
