@@ -57,14 +57,15 @@ std::vector<Edge> RecordedEdges(const std::string& recorderText, int* level) {
     std::vector<Edge> edges;
     std::istringstream in(recorderText);
     uint64_t cycle = 0;
-    double value = 0;
-    std::string line;
+    std::string value, line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         if (!(fields >> cycle >> value)) continue;
-        // Digital lines hold 0 or 1, voltage lines 0 V to 5 V: half a volt and more reads high
-        // for both.
-        const int now = value >= 0.5 ? 1 : 0;
+        // A digital line holds 0 or 1; the voltage line beside it (5, 7.5e-06, or the level of a
+        // floating input charging up) is not the logic level: an analog input at 0.6 V still
+        // reads 0, and its digital line says so.
+        if (value != "0" && value != "1") continue;
+        const int now = value == "1" ? 1 : 0;
         if (now == *level) continue;
         edges.push_back({cycle, now});
         *level = now;

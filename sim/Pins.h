@@ -38,7 +38,8 @@ struct Edge {
 };
 
 // The level changes of a FileRecorder file ("cycle value" lines, the digital value and the
-// voltage both written), starting from `level` (-1: unknown); updates `level`.
+// voltage both written: the digital lines count), starting from `level` (-1: unknown); updates
+// `level`.
 std::vector<Edge> RecordedEdges(const std::string& recorderText, int* level);
 
 // One register write of a gpsim write log ("log w portb", "log on FILE", run, "log off").

@@ -72,6 +72,59 @@ TEST(SimSerial, AStopBitAtTheWrongLevelIsAFramingError) {
     EXPECT_TRUE(frames[0].framingError);
 }
 
+// SEROUT2's mode bit 13: 7 data bits and even parity in the bit 7 place. "C" ($43, three ones)
+// has the parity bit set, so read as 8N1 it is $C3; as 7E1 it is "C" with its parity right. A
+// frame whose parity bit is flipped is a parity error; odd parity is the other way round.
+TEST(SimSerial, SevenBitFramesWithParity) {
+    const double bit = 104;
+    const SerialFormat even{7, Parity::Even}, odd{7, Parity::Odd};
+    const std::vector<Edge> edges = SerialEdges("CA0", bit, false, 500, even);
+    EXPECT_EQ(DecodeSerial(edges, bit, 1), (std::vector<int>{0xC3, 0x41, 0x30})) << "the 8-bit view";
+    EXPECT_EQ(DecodeSerial(edges, bit, 1, even), (std::vector<int>{'C', 'A', '0'}));
+    SerialDecoder decoder(bit, false, true, even);
+    for (const Edge& e : edges) decoder.Feed(e);
+    decoder.Finish(edges.back().cycle + 2000);
+    for (const SerialFrame& f : decoder.Take()) EXPECT_FALSE(f.parityError) << f.byte;
+
+    SerialDecoder asOdd(bit, false, true, odd);
+    for (const Edge& e : edges) asOdd.Feed(e);
+    asOdd.Finish(edges.back().cycle + 2000);
+    for (const SerialFrame& f : asOdd.Take()) EXPECT_TRUE(f.parityError) << f.byte;
+    // The 8N1 frame of $43 has its bit 7 (the parity place) clear: an even-parity error, and the
+    // data bits still "C"; inverted lines alike.
+    for (bool inverted : {false, true}) {
+        SerialDecoder wrong(bit, inverted, true, even);
+        for (const Edge& e : SerialEdges("C", bit, inverted, 500)) wrong.Feed(e);
+        wrong.Finish(3000);
+        const auto frames = wrong.Take();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].byte, 'C');
+        EXPECT_TRUE(frames[0].parityError);
+        EXPECT_FALSE(frames[0].framingError);
+    }
+    EXPECT_EQ(even.Text(), "7E");
+    EXPECT_EQ(SerialFormat{}.Text(), "8N");
+}
+
+// A FileRecorder file writes a digital line and a voltage line for a change; a floating input
+// charging up writes voltages above half a volt while its digital line stays 0 (the 12F1822's
+// TX pin before the UART drives it): only the digital lines are levels.
+TEST(SimPins, RecordedEdgesFollowTheDigitalLines) {
+    const std::string file = "8 0\n8 0.598523782700541\n9 0\n9 0.6067132976205483\n20 1.061866162209324\n"
+                             "32 1\n32 5\n417 0\n417 7.499988750016875e-06\n2085 1\n2085 5\n";
+    int level = -1;
+    const std::vector<Edge> edges = RecordedEdges(file, &level);
+    ASSERT_EQ(edges.size(), 4u);
+    EXPECT_EQ(edges[0].cycle, 8u);
+    EXPECT_EQ(edges[0].level, 0);
+    EXPECT_EQ(edges[1].cycle, 32u);
+    EXPECT_EQ(edges[1].level, 1);
+    EXPECT_EQ(edges[2].cycle, 417u);
+    EXPECT_EQ(edges[3].cycle, 2085u);
+    EXPECT_EQ(level, 1);
+    EXPECT_TRUE(RecordedEdges("3000 1\n3000 5\n", &level).empty()) << "the level carries over to the next file";
+}
+
 // Writes as LCDOUT makes them: RS and the data on the pins, then a pulse on E.
 class LcdBus {
 public:
