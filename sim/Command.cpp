@@ -214,6 +214,8 @@ int RunCommand(const std::vector<std::string>& args, const CommandEnv& env) {
     }
     for (const auto& [name, value] : o.result.shown) env.out(name + " = " + value + "\n");
     env.err("qlx-sim: " + o.result.stopReason + "\n");
+    if (!inv->run.expectSerial)
+        for (const std::string& e : o.result.parityErrors) env.err("qlx-sim: " + e + "\n");
     if (o.status == kFailed) {
         env.err("qlx-sim: FAILED\n" + Indented(o.problem));
         return kFailed;

@@ -28,12 +28,29 @@ bool SplitTimedText(const std::string& raw, SerialSend* send, std::string* error
     return true;
 }
 
-// true / T / 0 for true mode (idle high), inverted / N / I / 1 for inverted (idle low).
-std::optional<bool> ParseMode(const std::string& text) {
+// A line's mode: its level, true / T / 0 (idle high) or inverted / N / I / 1 (idle low), then
+// maybe its frame, 8N (the default) or 7E (SEROUT2's parity mode), 7O, 8E, 8O: "T", "N7E", "7E".
+struct LineMode {
+    bool inverted = false;
+    SerialFormat format;
+};
+const char* const kModeHelp = "the mode is T (true, idle high) or N (inverted, idle low), maybe followed by 7E "
+                              "(7 data bits, even parity) or another frame of 7 or 8 bits and N, E or O parity";
+
+std::optional<LineMode> ParseMode(const std::string& text) {
+    static const std::regex form(R"(^(t|true|0|n|i|inverted|1)?(?:([78])([neo]))?$)");
     const std::string m = Lower(Trim(text));
-    if (m == "t" || m == "true" || m == "0") return false;
-    if (m == "n" || m == "i" || m == "inverted" || m == "1") return true;
-    return std::nullopt;
+    std::smatch parts;
+    if (m.empty() || !std::regex_match(m, parts, form)) return std::nullopt;
+    LineMode mode;
+    const std::string level = parts[1];
+    mode.inverted = level == "n" || level == "i" || level == "inverted" || level == "1";
+    if (parts[2].matched) {
+        mode.format.dataBits = std::stoi(parts[2]);
+        const char p = parts[3].str()[0];
+        mode.format.parity = p == 'e' ? Parity::Even : p == 'o' ? Parity::Odd : Parity::None;
+    }
+    return mode;
 }
 
 std::optional<int> ParseBaud(const std::string& text) {
@@ -78,8 +95,9 @@ bool ApplyOption(RunOptions& o, const std::string& name, const std::string& valu
         }
         if (parts.size() > 2) {
             const auto mode = ParseMode(parts[2]);
-            if (!mode) return bad("the mode is T (true, idle high) or N (inverted, idle low)");
-            w.inverted = *mode;
+            if (!mode) return bad(kModeHelp);
+            w.inverted = mode->inverted;
+            w.format = mode->format;
         }
         o.serial.push_back(w);
     } else if (name == "uart") {
@@ -120,9 +138,10 @@ bool ApplyOption(RunOptions& o, const std::string& name, const std::string& valu
         const auto baud = ParseBaud(parts[1]);
         const auto mode = ParseMode(parts[2]);
         if (!baud) return bad("the baud rate is not a number from 50 to 1000000");
-        if (!mode) return bad("the mode is T (true, idle high) or N (inverted, idle low)");
+        if (!mode) return bad(kModeHelp);
         s.baud = *baud;
-        s.inverted = *mode;
+        s.inverted = mode->inverted;
+        s.format = mode->format;
         const size_t textAt = parts[0].size() + parts[1].size() + parts[2].size() + 3;
         if (!SplitTimedText(value.substr(textAt), &s, error)) return bad(*error);
         o.sends.push_back(s);
@@ -228,8 +247,9 @@ without --ms and --cycles):
   --limit TIME           the default limit instead of 10s (10s, 500ms)
 Output:
   --serial PIN[:BAUD[:MODE]]  bit-banged serial output on a pin (DEBUG, SEROUT, SEROUT2);
-                         MODE T (true, the default) or N (inverted); BAUD defaults to
-                         the program's DEBUG_BAUD, else 2400
+                         MODE T (true, the default) or N (inverted), with 7E after it for
+                         SEROUT2's 7 data bits and even parity (T7E, N7E); BAUD defaults
+                         to the program's DEBUG_BAUD, else 2400
   --uart[:BAUD]          the hardware UART's TX pin; BAUD defaults to HSER_BAUD
   --lcd[:COLSxROWS]      the HD44780 display of LCDOUT (16x2 by default)
   --trace PIN,...        every level change of these pins, in microseconds

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <regex>
@@ -158,7 +159,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
         const auto pin = resolvePin(s.pin, &error);
         if (!pin) return fail("--serial: " + error);
         const int baud = s.baud ? s.baud : static_cast<int>(info.Number("QLX_DBG_BAUD").value_or(info.Number("DEBUG_BAUD").value_or(2400)));
-        lines.push_back({pin->Text(), watch(*pin, false), SerialDecoder(cyclesPerUs * 1e6 / baud, s.inverted, false), {}, 0});
+        lines.push_back({pin->Text(), watch(*pin, false), SerialDecoder(cyclesPerUs * 1e6 / baud, s.inverted, false, s.format), {}, 0});
     }
     if (options.uart) {
         const auto tx = UartPin(info, "QLX_UART_TX");
@@ -225,7 +226,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
             if (!pin) return fail("--send-serial: " + error);
             if (!driven.insert(*pin).second) return fail("--send-serial: " + pin->Text() + " is driven twice");
             const int baud = s.baud ? s.baud : 2400;
-            stimulus(*pin, s.inverted ? 0 : 1, SerialEdges(s.text, cyclesPerUs * 1e6 / baud, s.inverted, start));
+            stimulus(*pin, s.inverted ? 0 : 1, SerialEdges(s.text, cyclesPerUs * 1e6 / baud, s.inverted, start, s.format));
             continue;
         }
         const auto rx = UartPin(info, "QLX_UART_RX");
@@ -337,6 +338,13 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
     auto serialChar = [&](SerialLine& line, const SerialFrame& f) {
         const char c = static_cast<char>(f.byte);
         r.serialText += c;
+        if (f.parityError) {
+            std::ostringstream what;
+            what << line.name << ": parity error in character " << r.serialText.size() << " (\""
+                 << Escape(std::string(1, c)) << "\") at " << std::fixed << std::setprecision(3)
+                 << static_cast<double>(f.cycle) / cyclesPerUs / 1000.0 << " ms";
+            r.parityErrors.push_back(what.str());
+        }
         if (!out.text) return;
         if (rawText) return out.text(std::string(1, c));
         if (line.pendingLine.empty()) line.pendingCycle = f.cycle;
@@ -535,6 +543,9 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
     }
     if (options.expectSerial && LineText(*options.expectSerial) != LineText(r.serialText))
         r.failures.push_back(TextDiff("serial text", *options.expectSerial, r.serialText));
+    // A character with a wrong parity bit is no character received right.
+    if (options.expectSerial)
+        for (const std::string& e : r.parityErrors) r.failures.push_back(e);
     if (options.expectLcd) {
         std::vector<std::string> screen = r.lcdLines;
         while (!screen.empty() && screen.back().empty()) screen.pop_back();

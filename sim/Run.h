@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/Pins.h"
+#include "sim/Serial.h"
 #include "sim/Symbols.h"
 
 namespace qlx::sim {
@@ -19,6 +20,7 @@ struct SerialWatch {
     std::string pin;       // as the user wrote it
     int baud = 0;          // 0: the program's DEBUG_BAUD, else 2400 (the library's default)
     bool inverted = false;
+    SerialFormat format;   // 8N1, or 7E1 for SEROUT2's parity mode
 };
 
 // Text sent to the program: over the UART (--send-uart) or on a pin (--send-serial).
@@ -26,6 +28,7 @@ struct SerialSend {
     std::string pin;       // empty: the UART's RX pin
     int baud = 0;          // 0 for the UART: the program's HSER_BAUD
     bool inverted = false;
+    SerialFormat format;
     std::string text;
     double atUs = 1000;    // when the first start bit goes out
 };
@@ -80,6 +83,7 @@ struct RunResult {
     std::vector<std::string> lcdLines;  // the final screen
     std::vector<std::pair<std::string, std::string>> shown;  // name, value text
     std::vector<std::string> failures;  // one diff per expectation that does not hold
+    std::vector<std::string> parityErrors;  // a line per character with a wrong parity bit
 };
 
 // Parses a time: "10ms", "250us", "1.5s". nullopt without a known unit.

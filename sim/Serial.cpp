@@ -5,19 +5,37 @@
 
 namespace qlx::sim {
 
-SerialDecoder::SerialDecoder(double bitCycles, bool inverted, bool knownIdle)
-    : bitCycles_(bitCycles), idle_(inverted ? 0 : 1), level_(knownIdle ? idle_ : -1) {}
+namespace {
+
+// The parity bit that goes with `data`.
+int ParityBit(unsigned data, Parity parity) {
+    int ones = 0;
+    for (; data; data >>= 1) ones += data & 1;
+    return parity == Parity::Even ? ones & 1 : 1 - (ones & 1);
+}
+
+}  // namespace
+
+std::string SerialFormat::Text() const {
+    return std::to_string(dataBits) + (parity == Parity::Even ? "E" : parity == Parity::Odd ? "O" : "N");
+}
+
+SerialDecoder::SerialDecoder(double bitCycles, bool inverted, bool knownIdle, SerialFormat format)
+    : bitCycles_(bitCycles), format_(format), idle_(inverted ? 0 : 1), level_(knownIdle ? idle_ : -1) {}
 
 void SerialDecoder::SampleBefore(double cycle) {
     while (inFrame_) {
         const double at = start_ + (1.5 + sampled_) * bitCycles_;
         if (at >= cycle) return;
-        if (sampled_ < 8) {
+        if (sampled_ < format_.Bits()) {
             if (level_ == idle_) value_ |= 1 << sampled_;
             ++sampled_;
             continue;
         }
-        done_.push_back({static_cast<uint64_t>(start_), value_, level_ != idle_});
+        const unsigned data = static_cast<unsigned>(value_) & ((1u << format_.dataBits) - 1);
+        const bool parityError = format_.parity != Parity::None &&
+                                 ((value_ >> format_.dataBits) & 1) != ParityBit(data, format_.parity);
+        done_.push_back({static_cast<uint64_t>(start_), static_cast<int>(data), level_ != idle_, parityError});
         inFrame_ = false;
     }
 }
@@ -44,16 +62,18 @@ std::vector<SerialFrame> SerialDecoder::Take() {
     return frames;
 }
 
-std::vector<int> DecodeSerial(const std::vector<Edge>& edges, double bitCycles, int idle) {
-    SerialDecoder decoder(bitCycles, idle == 0);
+std::vector<int> DecodeSerial(const std::vector<Edge>& edges, double bitCycles, int idle, SerialFormat format) {
+    SerialDecoder decoder(bitCycles, idle == 0, true, format);
     for (const Edge& e : edges) decoder.Feed(e);
-    if (!edges.empty()) decoder.Finish(edges.back().cycle + static_cast<uint64_t>(std::ceil(10 * bitCycles)));
+    if (!edges.empty())
+        decoder.Finish(edges.back().cycle + static_cast<uint64_t>(std::ceil((format.Bits() + 2) * bitCycles)));
     std::vector<int> bytes;
     for (const SerialFrame& f : decoder.Take()) bytes.push_back(f.byte);
     return bytes;
 }
 
-std::vector<Edge> SerialEdges(const std::string& text, double bitCycles, bool inverted, uint64_t start) {
+std::vector<Edge> SerialEdges(const std::string& text, double bitCycles, bool inverted, uint64_t start,
+                              SerialFormat format) {
     const int idle = inverted ? 0 : 1;
     std::vector<Edge> edges;
     int level = idle;
@@ -66,8 +86,10 @@ std::vector<Edge> SerialEdges(const std::string& text, double bitCycles, bool in
     };
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
+        const unsigned data = c & ((1u << format.dataBits) - 1);
         bit(0);
-        for (int b = 0; b < 8; ++b) bit((c >> b) & 1);
+        for (int b = 0; b < format.dataBits; ++b) bit((data >> b) & 1);
+        if (format.parity != Parity::None) bit(ParityBit(data, format.parity));
         bit(1);
     }
     return edges;

@@ -170,7 +170,18 @@ TEST(SerialOutRun, ParityAndOpenDrainLevels) {
                             "done:\nEND\n");
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     const std::string log = WriteLog(b, {"portb", "trisb"});
-    EXPECT_EQ(Decode(Edges(log, "portb", 4), 104, 1), (std::vector<int>{0xC3, 0x41}));
+    // Read as 7E1, as qlx-sim reads the mode: the characters, each with its parity right.
+    sim::SerialDecoder parity(104, false, true, {7, sim::Parity::Even});
+    for (const Edge& e : Edges(log, "portb", 4)) parity.Feed(e);
+    parity.Finish(UINT64_MAX / 2);
+    std::vector<int> chars;
+    for (const sim::SerialFrame& f : parity.Take()) {
+        chars.push_back(f.byte);
+        EXPECT_FALSE(f.parityError) << f.byte;
+        EXPECT_FALSE(f.framingError) << f.byte;
+    }
+    EXPECT_EQ(chars, (std::vector<int>{'C', 'A'}));
+    EXPECT_EQ(Decode(Edges(log, "portb", 4), 104, 1), (std::vector<int>{0xC3, 0x41})) << "the parity bit in bit 7";
     EXPECT_EQ(Decode(Edges(log, "trisb", 6), 104, 1), (std::vector<int>{0x30}));
     EXPECT_LT(WorstDeviation(Edges(log, "trisb", 6), 104, 1), 1.0);
     // SEROUT mode 10 (OT9600): open drain as well.

@@ -140,6 +140,42 @@ TEST(QlxSim, FailingExpectationsExitWithOneAndShowTheDifference) {
     EXPECT_NE(late.err.find("label done not reached: stopped after 5 ms"), std::string::npos) << late.err;
 }
 
+// SEROUT2's mode bit 13 (7 data bits, even parity) read with the mode's frame: the characters
+// themselves; read as 8N1 the parity bit shows in bit 7; an 8N1 line read as 7E1 has a wrong
+// parity bit in "C" (three ones, bit 7 clear), which fails --expect-serial and is reported
+// otherwise.
+TEST(QlxSim, SerialLinesWithSevenBitsAndEvenParity) {
+    REQUIRE_TOOLS();
+    TempDir dir;
+    dir.Write("par.bas", "SEROUT2 PORTB.4, 84 + $2000, [\"CA\"]\nSEROUT2 PORTB.5, 84, [\"CA\"]\ndone:\nGOTO done\n");
+    struct Case {
+        const char* serial;
+        const char* expected;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"RB4:9600:T7E", "CA", 0, "every expectation holds"},
+        {"RB4:9600:T", "\\xC3A", 0, "every expectation holds"},
+        {"RB5:9600:7E", "CA", 1, "RB5: parity error in character 1 (\"C\") at "},
+        {"RB5:9600:T8N", "CA", 0, "every expectation holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        const ProcessResult r = Sim(dir, {"par.bas", "--serial", c.serial, "--until", "done", "--expect-serial", c.expected});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    const ProcessResult wrong = Sim(dir, {"par.bas", "--serial", "RB5:9600:T9E", "--until", "done"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_NE(wrong.err.find("7E (7 data bits, even parity)"), std::string::npos) << wrong.err;
+    // Without an expectation the parity error is reported and the run still succeeds.
+    const ProcessResult lines = Sim(dir, {"par.bas", "--serial", "RB5:9600:T7E", "--until", "done"});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_NE(lines.err.find("qlx-sim: RB5: parity error in character 1 (\"C\")"), std::string::npos) << lines.err;
+    EXPECT_EQ(lines.err.find("character 2"), std::string::npos) << "\"A\" has two ones: its bit 7 is right" << lines.err;
+}
+
 TEST(QlxSim, ATestFileReportsEachCase) {
     REQUIRE_TOOLS();
     TempDir dir;
