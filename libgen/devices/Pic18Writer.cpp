@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -378,6 +379,20 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
         << "\tendm\n";
     Equ(inc, "QLX_HAS_CCP", ccp ? "1" : "0");
     if (uart) written.features.push_back("uart");
+    // The (first) EUSART's pins from the family row ("RC6"), for the tools that watch them.
+    auto uartPin = [&](const std::string& name) -> std::optional<std::pair<std::string, int>> {
+        const std::string pin = column(name);
+        if (pin.size() != 3 || pin[0] != 'R' || !std::isdigit(static_cast<unsigned char>(pin[2]))) return std::nullopt;
+        const std::string tris = std::string("TRIS") + pin[1];
+        if (!d.Has(std::string("PORT") + pin[1]) || !d.Has(tris)) return std::nullopt;
+        return std::make_pair(tris, pin[2] - '0');
+    };
+    const auto tx = uart ? uartPin("uart_tx") : std::nullopt, rx = uart ? uartPin("uart_rx") : std::nullopt;
+    if (tx && rx && tx->first == rx->first) {
+        Equ(inc, "QLX_UART_TRIS", tx->first, "the UART pins: TX, RX (the family table)");
+        Equ(inc, "QLX_UART_TX", std::to_string(tx->second));
+        Equ(inc, "QLX_UART_RX", std::to_string(rx->second));
+    }
     if (adcWritten) written.features.push_back("adc");
     if (ccp) written.features.push_back("ccp");
 
