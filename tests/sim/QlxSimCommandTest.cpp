@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,74 @@ TEST(QlxSim, ACompileErrorExitsWithTwo) {
     EXPECT_EQ(Sim(dir, {"bad.bas", "--serial", "RB0:fast"}).exitCode, 2);
     EXPECT_EQ(Sim(dir, {}).exitCode, 2);
 }
+
+// The enhanced 14-bit and PIC18 parts: the UART's text, a pin's trace (a pulse of PAUSE 1 and
+// nothing else: an analog pin that floats before it is an output makes no edges), variables
+// in other banks by name, and --expect holding and failing. PIC18 programs set the EUSART up
+// through its registers, as their library has no HSEROUT yet (gpsim's 18F452 sends only with
+// TRISC.6 an output, made one after SPEN so that the pin's latch does not pull the line low).
+struct PartCase {
+    const char* part;
+    const char* led;   // a pin of the part
+    const char* bank;  // the bank of the array, beside the word in bank 1
+    bool pic18;
+};
+
+void PrintTo(const PartCase& c, std::ostream* os) { *os << c.part; }
+
+class QlxSimOnPart : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(QlxSimOnPart, UartTracesVariablesAndExpectations) {
+    REQUIRE_TOOLS();
+    const PartCase& c = GetParam();
+    TempDir dir;
+    std::string source = std::string("DEFINE HSER_BAUD 9600\nv VAR BYTE\nw VAR WORD BANK1\nk VAR WORD[3] ") + c.bank +
+                         "\nf VAR BIT\nLED VAR " + c.led + "\n"
+                         "v = 7 : w = 1234 : k[2] = 777 : f = 1\nHIGH LED\nPAUSE 1\nLOW LED\n";
+    if (c.pic18) {
+        source += "TXSTA = $24 : RCSTA = $90 : SPBRG = 25 : TRISC.6 = 0\n"  // 9615 baud at 4 MHz
+                  "TXREG = \"H\"\nWHILE PIR1.4 = 0 : WEND\nTXREG = \"i\"\nWHILE PIR1.4 = 0 : WEND\n";
+    } else {
+        source += "HSEROUT [\"Hi\"]\n";
+    }
+    source += "PAUSE 5\ndone:\nGOTO done\n";
+    dir.Write("part.bas", source);
+    const ProcessResult r = Sim(dir, {std::string("-p") + c.part, "part.bas", "--until", "done", "--uart:9600", "--trace",
+                                      "LED", "--show", "v,w,k[2],f", "--expect", "w=1234", "--expect", "k[2]=777",
+                                      "--expect", "f=1", "--expect", "v=8", "--expect-serial", "Hi"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("qlx-sim: FAILED\n    v: expected 8, got 7 ($07)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("expected 1234"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("serial text"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("] UART: Hi\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("v = 7 ($07)\nw = 1234 ($04D2)\nk[2] = 777 ($0309)\nf = 1\n"), std::string::npos) << r.out;
+    // The trace: maybe the pin made an output low first, then high for 1 ms, then low.
+    const std::string pin = c.led[4] == 'A' ? "RA" + std::string(1, c.led[6]) : "RB" + std::string(1, c.led[6]);
+    static const std::regex line(R"(^\s*([0-9.]+) us  (R[A-K][0-7]) ([01])$)");
+    std::vector<std::pair<double, int>> changes;
+    std::istringstream in(r.out);
+    std::string text;
+    std::smatch m;
+    while (std::getline(in, text))
+        if (std::regex_match(text, m, line)) {
+            EXPECT_EQ(m[2], pin);
+            changes.emplace_back(std::stod(m[1]), std::stoi(m[3]));
+        }
+    ASSERT_GE(changes.size(), 2u) << r.out;
+    ASSERT_LE(changes.size(), 3u) << r.out;
+    EXPECT_EQ(changes[changes.size() - 2].second, 1) << r.out;
+    EXPECT_EQ(changes.back().second, 0) << r.out;
+    EXPECT_NEAR(changes.back().first - changes[changes.size() - 2].first, 1000, 30) << r.out;
+    if (changes.size() == 3) EXPECT_EQ(changes[0].second, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, QlxSimOnPart,
+                         ::testing::Values(PartCase{"16F1825", "PORTA.2", "BANK2", false},
+                                           PartCase{"12F1822", "PORTA.2", "BANK1", false},
+                                           PartCase{"18F452", "PORTB.0", "BANK2", true},
+                                           PartCase{"18F4550", "PORTB.0", "BANK2", true},
+                                           PartCase{"18F26K22", "PORTB.0", "BANK2", true}),
+                         [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.part); });
 
 TEST(QlxSim, APartGpsimLacksIsRefusedWithTheClosestItHas) {
     REQUIRE_TOOLS();
