@@ -127,6 +127,7 @@ std::string GpsimSession::Command(const std::string& commands, int timeoutSecond
     std::string out = std::move(pending_);
     pending_.clear();
     const std::string endLine = "\n" + marker + "\n";
+    std::string chunk(65536, '\0');
     for (;;) {
         // The marker's own echo of the command line ("echo QLXMARKn") is not the end: the
         // marker on a line of its own is.
@@ -144,13 +145,12 @@ std::string GpsimSession::Command(const std::string& commands, int timeoutSecond
             Stop();
             return out + "\n***QLX: gpsim did not answer\n";
         }
-        char buffer[65536];
-        const ssize_t n = read(from_, buffer, sizeof buffer);
+        const ssize_t n = read(from_, chunk.data(), chunk.size());
         if (n <= 0) {
             Stop();
             return out + "\n***QLX: gpsim did not answer\n";
         }
-        out.append(buffer, static_cast<size_t>(n));
+        out.append(chunk.data(), static_cast<size_t>(n));
     }
     // gpsim's prompt precedes each answer; the echo of the marker command is dropped.
     std::string clean;

@@ -39,9 +39,7 @@ std::optional<double> ParseTimeUs(const std::string& text) {
 namespace {
 
 std::string Milliseconds(uint64_t cycle, double cyclesPerUs) {
-    char text[64];
-    std::snprintf(text, sizeof text, "[%10.3f ms]", static_cast<double>(cycle) / cyclesPerUs / 1000.0);
-    return text;
+    return Format("[%10.3f ms]", static_cast<double>(cycle) / cyclesPerUs / 1000.0);
 }
 
 // The UART's pin from the library's device symbols: QLX_UART_TRIS names the TRIS register
@@ -85,11 +83,10 @@ struct Action {
 };
 
 std::string FormatValue(int64_t value, char kind) {
-    char text[64];
-    if (kind == 'T') std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else if (kind == 'W') std::snprintf(text, sizeof text, "%lld ($%04llX)", static_cast<long long>(value), static_cast<unsigned long long>(value));
-    else std::snprintf(text, sizeof text, "%lld ($%02llX)", static_cast<long long>(value), static_cast<unsigned long long>(value));
-    return text;
+    const auto v = static_cast<long long>(value);
+    const auto u = static_cast<unsigned long long>(value);
+    if (kind == 'T') return Format("%lld", v);
+    return kind == 'W' ? Format("%lld ($%04llX)", v, u) : Format("%lld ($%02llX)", v, u);
 }
 
 // A text as a terminal shows it: CR LF, a lone CR and LF are all line ends, and the line ends
@@ -256,9 +253,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
     std::string stopText;
     if (options.ms) {
         stopCycle = static_cast<uint64_t>(std::llround(*options.ms * 1000 * cyclesPerUs));
-        char t[64];
-        std::snprintf(t, sizeof t, "%g ms", *options.ms);
-        stopText = t;
+        stopText = Format("%g ms", *options.ms);
     }
     if (options.cycles && *options.cycles < stopCycle) {
         stopCycle = *options.cycles;
@@ -423,10 +418,8 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
                 }
             }
             if (std::find(traced.begin(), traced.end(), ev.watched) != traced.end() && out.text) {
-                char t[96];
-                std::snprintf(t, sizeof t, "%14.3f us  %s %d\n", static_cast<double>(ev.cycle) / cyclesPerUs,
-                              watched[ev.watched].pin.Text().c_str(), ev.edge.level);
-                out.text(t);
+                out.text(Format("%14.3f us  %s %d\n", static_cast<double>(ev.cycle) / cyclesPerUs,
+                                watched[ev.watched].pin.Text().c_str(), ev.edge.level));
             }
         }
         for (SerialLine& line : lines) {
@@ -436,9 +429,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
         if (lcd) lcdChanged(now);
 
         if (out.progress && std::chrono::steady_clock::now() - started > std::chrono::seconds(2)) {
-            char t[80];
-            std::snprintf(t, sizeof t, "qlx-sim: %.1f ms simulated", static_cast<double>(now) / cyclesPerUs / 1000);
-            out.status(std::string("\r") + t);
+            out.status(Format("\rqlx-sim: %.1f ms simulated", static_cast<double>(now) / cyclesPerUs / 1000));
         }
         if (labelHit || now >= stopCycle) break;
         // Slices of about a quarter second of wall time keep the output flowing.
@@ -454,18 +445,15 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
             out.text(Milliseconds(line.pendingCycle, cyclesPerUs) + " " + line.name + ": " + Escape(line.pendingLine) + "\n");
     if (rawText && out.text && !r.serialText.empty() && r.serialText.back() != '\n') out.text("\n");
 
-    char at[96];
-    std::snprintf(at, sizeof at, "%.3f ms (%llu cycles)", static_cast<double>(now) / cyclesPerUs / 1000,
-                  static_cast<unsigned long long>(now));
+    const std::string at = Format("%.3f ms (%llu cycles)", static_cast<double>(now) / cyclesPerUs / 1000,
+                                  static_cast<unsigned long long>(now));
     if (labelHit) {
         r.stopReason = "reached label " + options.until + " at " + at;
     } else if (byLimit) {
         r.limitHit = true;
         r.untilMissed = untilAddress.has_value();
-        char t[64];
-        std::snprintf(t, sizeof t, "%g ms", options.limitMs);
         r.stopReason = std::string(untilAddress ? "label " + options.until + " not reached: " : "") +
-                       "stopped at the default limit of " + t +
+                       "stopped at the default limit of " + Format("%g ms", options.limitMs) +
                        " of simulated time (give --ms, --cycles or --until)";
     } else {
         r.untilMissed = untilAddress.has_value();
@@ -486,9 +474,7 @@ RunResult Run(const ProgramInfo& info, const RunOptions& options, const std::str
     auto readBytes = [&](int address, int count) {
         std::string commands;
         for (int i = 0; i < count; ++i) {
-            char t[64];
-            std::snprintf(t, sizeof t, "%s.ramData[0x%X]\n", processor.c_str(), address + i);
-            commands += t;
+            commands += Format("%s.ramData[0x%X]\n", processor.c_str(), address + i);
         }
         const std::string text = session->Command(commands);
         static const std::regex read(R"(ramData\[\$([0-9a-fA-F]+)\] = \$([0-9a-fA-F]+))");

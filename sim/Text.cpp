@@ -1,6 +1,9 @@
 // Text helpers of the simulator runner.
 #include "sim/Text.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -137,6 +140,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
 }
 
 }  // namespace qlx::sim

@@ -23,6 +23,9 @@ std::string Unescape(const std::string& text);
 // The other way, for showing a received text on one line: control characters as escapes.
 std::string Escape(const std::string& text);
 
+// printf-style formatting into a string of the length the text needs.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

@@ -175,6 +175,21 @@ TEST(QlxSim, SerialLinesWithSevenBitsAndEvenParity) {
     EXPECT_EQ(lines.exitCode, 0) << lines.err;
     EXPECT_NE(lines.err.find("qlx-sim: RB5: parity error in character 1 (\"C\")"), std::string::npos) << lines.err;
     EXPECT_EQ(lines.err.find("character 2"), std::string::npos) << "\"A\" has two ones: its bit 7 is right" << lines.err;
+
+    // Sent with the mode's frame, SERIN2 in the parity mode takes the character; sent as 8N1,
+    // "C" has the wrong parity bit and SERIN2 goes to its parity label.
+    dir.Write("in.bas", "c VAR BYTE\ne VAR BYTE\nSERIN2 PORTB.6, 84 + $2000, perr, [c]\nGOTO done\nperr: e = 1\n"
+                        "done:\nGOTO done\n");
+    struct Input {
+        const char* send;
+        const char* c;
+        const char* e;
+    };
+    for (const Input& in : {Input{"RB6:9600:T7E:C", "c=67", "e=0"}, Input{"RB6:9600:T:C", "c=0", "e=1"}}) {
+        const ProcessResult r = Sim(dir, {"in.bas", "--send-serial", in.send, "--until", "done", "--expect", in.c,
+                                          "--expect", in.e});
+        EXPECT_EQ(r.exitCode, 0) << in.send << "\n" << r.out << r.err;
+    }
 }
 
 TEST(QlxSim, ATestFileReportsEachCase) {
@@ -283,7 +298,9 @@ TEST_P(QlxSimOnPart, UartTracesVariablesAndExpectations) {
     EXPECT_EQ(changes[changes.size() - 2].second, 1) << r.out;
     EXPECT_EQ(changes.back().second, 0) << r.out;
     EXPECT_NEAR(changes.back().first - changes[changes.size() - 2].first, 1000, 30) << r.out;
-    if (changes.size() == 3) EXPECT_EQ(changes[0].second, 0) << r.out;
+    if (changes.size() == 3) {
+        EXPECT_EQ(changes[0].second, 0) << r.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, QlxSimOnPart,
