@@ -368,7 +368,22 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     inc << "\n; Hardware the commands may need.\n";
     const bool uart = d.Has("TXSTA") || d.Has("TXSTA1");
     const bool adc = d.Has("ADCON0") && (d.Has("ADRESH") || d.Has("ADRES"));
-    const bool ccp = d.Has("CCP1CON") && d.Has("PR2");
+    // HPWM drives CCP1 (and CCP2) through Timer 2 where the family row names the module's pin
+    // and the registers lie in the access bank.
+    auto inAccess = [&](const std::string& reg) {
+        const Register* r = d.FindRegister(reg);
+        return r != nullptr && r->address >= 0xF00 + split;
+    };
+    auto ccpPin = [&](const std::string& text) -> std::optional<std::pair<std::string, int>> {
+        if (text.size() != 3 || text[0] != 'R' || !std::isdigit(static_cast<unsigned char>(text[2]))) return std::nullopt;
+        const std::string letter(1, text[1]);
+        if (!d.Has("TRIS" + letter) || !(PinMask(d, "PORT" + letter) & (1 << (text[2] - '0')))) return std::nullopt;
+        return std::make_pair("TRIS" + letter, text[2] - '0');
+    };
+    const bool timer2 = inAccess("PR2") && inAccess("T2CON");
+    const auto ccp1 = timer2 && inAccess("CCP1CON") && inAccess("CCPR1L") ? ccpPin(column("ccp1")) : std::nullopt;
+    const auto ccp2 = ccp1 && inAccess("CCP2CON") && inAccess("CCPR2L") ? ccpPin(column("ccp2")) : std::nullopt;
+    const bool ccp = ccp1.has_value();
     Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
     const std::string analog = column("analog");
     const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog);
@@ -377,7 +392,19 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
         << (adc ? " has an analog-to-digital converter whose pins or layout QLX does not know\"\n"
                 : " has no analog-to-digital converter\"\n")
         << "\tendm\n";
-    Equ(inc, "QLX_HAS_CCP", ccp ? "1" : "0");
+    Equ(inc, "QLX_HAS_CCP", ccp ? (ccp2 ? "2" : "1") : "0", "CCP modules HPWM drives");
+    if (ccp1) {
+        Equ(inc, "QLX_CCP1_TRIS", ccp1->first);
+        Equ(inc, "QLX_CCP1_BIT", std::to_string(ccp1->second));
+    }
+    if (ccp2) {
+        Equ(inc, "QLX_CCP2_TRIS", ccp2->first);
+        Equ(inc, "QLX_CCP2_BIT", std::to_string(ccp2->second));
+    }
+    inc << "QLX_NO?HPWM\tmacro\n\terror\t\"HPWM: the " << d.name
+        << (d.Has("CCP1CON") ? " has a CCP module whose pin or registers QLX does not know\"\n" : " has no CCP module\"\n")
+        << "\tendm\n";
+    inc << "QLX_NO?HPWM2\tmacro\n\terror\t\"HPWM channel 2: the " << d.name << " has only CCP1\"\n\tendm\n";
     if (uart) written.features.push_back("uart");
     // The (first) EUSART's pins from the family row ("RC6"), for the tools that watch them.
     auto uartPin = [&](const std::string& name) -> std::optional<std::pair<std::string, int>> {

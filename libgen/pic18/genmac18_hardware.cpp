@@ -1,7 +1,9 @@
 // genmac18_hardware.cpp: the PIC18 families of the on-chip group (genmac18_hardware.h):
-// interrupt and debug handlers, ADCIN. The routines and assembly-time helpers they use are in
+// interrupt and debug handlers, ADCIN, HPWM. The routines and assembly-time helpers they use are in
 // QLX18HW.LIB.
 #include "libgen/pic18/genmac18_hardware.h"
+
+#include <string>
 
 #include "libgen/pic18/genmac18_code.h"
 
@@ -66,6 +68,40 @@ void AddPeripherals(std::vector<MacroFamily>& t) {
             return true;
         },
         {"QLX_ADCIN_USED"}));
+    // HPWM channel, duty, frequency: PR2 and the prescaler from a constant frequency at assembly
+    // time (QL?HPWMF) or from a variable one by QLX_HPWMF, the duty scaled to the period by
+    // QLX_HPWMDC, the registers set by QLX_HPWMSET.
+    for (const char* freqKinds : {"C", "BWT"}) {
+        const bool constant = std::string(freqKinds) == "C";
+        std::vector<std::string> used = {"QLX_HPWMDC_USED", "QLX_HPWMSET_USED"};
+        if (!constant) used.push_back("QLX_HPWMF_USED");
+        t.push_back(Command(
+            "HPWM", {kValue, kValue, freqKinds},
+            [constant](const std::vector<Operand>& o, Lines& out) {
+                if (o[0].kind == 'C') out.push_back("\tQL?HPWMCH\t" + o[0].ref);
+                if (constant) {
+                    out.push_back("\tQL?HPWMF\t" + o[2].ref);
+                    out.push_back("\tQL?STK\tQLX_R1, low (4 * (QLXHPR2 + 1))");
+                    out.push_back("\tQL?STK\tQLX_R1 + 1, high (4 * (QLXHPR2 + 1))");
+                } else {
+                    LoadWord(o[2], "QLX_R0", out);
+                    out.push_back("\tQL?CALL\tQLX_HPWMF");
+                }
+                LoadWord(o[1], "QLX_R0", out);
+                out.push_back("\tQL?CALL\tQLX_HPWMDC");
+                LoadWord(o[0], "QLX_R0", out);
+                if (constant) {
+                    out.push_back("\tQL?STK\tQLX_R1, QLXHPR2");
+                    out.push_back("\tQL?STK\tQLX_R1 + 1, QLXHPT2");
+                } else {
+                    out.push_back("\tmovff\tQLX_HW_PR2, QLX_R1");
+                    out.push_back("\tmovff\tQLX_HW_T2CON, QLX_R1 + 1");
+                }
+                out.push_back("\tQL?CALL\tQLX_HPWMSET");
+                return true;
+            },
+            used));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Pic18HardwareRunTest.cpp: ADCIN on PIC18 parts compiled by qlx and run in gpsim: conversions of
-// voltages a stimulus puts on the analog inputs of the 18F452, 18F4550 and 18F26K22 (three
-// converter layouts: ADCS split over ADCON0/ADCON1, ADCON2 with PCFG in ADCON1, ADCON2 with
-// ANSELx selects), and the message of a part whose converter pins QLX does not know.
+// Pic18HardwareRunTest.cpp: ADCIN and HPWM on PIC18 parts compiled by qlx and run in gpsim:
+// conversions of voltages a stimulus puts on the analog inputs of the 18F452, 18F4550 and
+// 18F26K22 (three converter layouts: ADCS split over ADCON0/ADCON1, ADCON2 with PCFG in ADCON1,
+// ADCON2 with ANSELx selects), the CCP and Timer 2 registers HPWM leaves and the share of time
+// its pin is high, and the messages of parts whose modules QLX does not know.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -93,6 +95,119 @@ TEST(Pic18HardwareRun, AdcinStopsWhereThePinsAreNotKnown) {
     EXPECT_NE(b.err.find("ADCIN: the 18F87J50 has an analog-to-digital converter whose pins or layout QLX does not know"),
               std::string::npos)
         << b.err;
+}
+
+// HPWM: the registers the command leaves, checked against what they mean: the PWM frequency
+// OSC / (4 x prescaler x (PR2 + 1)) and the duty register's share of the period.
+struct PwmCase {
+    const char* device;
+    int osc;
+    int channel;
+    const char* channelText;  // a constant or the variable C
+    int duty;
+    const char* dutyText;  // a constant or the variable D
+    int freq;
+    bool freqInVariable;  // the frequency given as the variable F
+};
+
+const PwmCase kPwmCases[] = {
+    {"18F452", 4, 1, "1", 128, "128", 1000, false},    {"18F452", 20, 2, "C", 255, "D", 20000, false},
+    {"18F452", 40, 1, "1", 64, "D", 5000, true},       {"18F4550", 20, 1, "C", 0, "0", 2000, false},
+    {"18F4550", 48, 2, "2", 200, "D", 40000, true},    {"18F4550", 8, 1, "1", 77, "77", 500, true},
+    {"18F26K22", 16, 1, "1", 1, "1", 65000, false},    {"18F26K22", 64, 2, "C", 30, "D", 16000, true},
+    {"18F26K22", 4, 2, "2", 250, "D", 3000, false},
+};
+
+TEST(Pic18HardwareRun, HpwmSetsPeriodPrescalerAndDuty) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const PwmCase& c : kPwmCases) {
+        const std::string freqText = c.freqInVariable ? "F" : std::to_string(c.freq);
+        SCOPED_TRACE(std::string(c.device) + " OSC " + std::to_string(c.osc) + " HPWM " + c.channelText + ", " +
+                     c.dutyText + ", " + freqText + " (" + std::to_string(c.freq) + " Hz)");
+        test::TempDir dir;
+        const std::string program = "DEFINE OSC " + std::to_string(c.osc) +
+                                    "\nD VAR WORD BANK1\nC VAR BYTE BANK2\nF VAR WORD\nD = " + std::to_string(c.duty) +
+                                    "\nC = " + std::to_string(c.channel) + "\nF = " + std::to_string(c.freq) +
+                                    "\nHPWM " + c.channelText + ", " + c.dutyText + ", " + freqText + "\ndone:\nEND\n";
+        const Build b = Compile(dir, "pwm", program, c.device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        const auto ram = RunWith(b, "");
+        ASSERT_FALSE(ram.empty());
+        const std::string n = std::to_string(c.channel);
+        const int pr2 = ram.at(b.At("PR2").address), t2con = ram.at(b.At("T2CON").address);
+        const int ccprl = ram.at(b.At("CCPR" + n + "L").address), ccpcon = ram.at(b.At("CCP" + n + "CON").address);
+        EXPECT_EQ(t2con & 0x04, 0x04) << "TMR2 on";
+        const int prescaler = (t2con & 3) == 0 ? 1 : (t2con & 3) == 1 ? 4 : 16;
+        auto freqAt = [&](int steps) { return c.osc * 1e6 / (4.0 * prescaler * steps); };
+        const double freq = freqAt(pr2 + 1);
+        EXPECT_NEAR(freq, c.freq, c.freq * 0.02) << "PR2 " << pr2 << ", prescaler " << prescaler;
+        EXPECT_LE(std::abs(freq - c.freq), std::abs(freqAt(pr2 + 2) - c.freq)) << "PR2 " << pr2;
+        if (pr2 > 0) {
+            EXPECT_LE(std::abs(freq - c.freq), std::abs(freqAt(pr2) - c.freq)) << "PR2 " << pr2;
+        }
+        if (prescaler > 1) {
+            EXPECT_GT(c.osc * 1e6 / (4.0 * prescaler / 4 * 256), c.freq) << "the smallest prescaler that reaches";
+        }
+        EXPECT_EQ(ccpcon & 0x0F, 0x0C) << "PWM mode";
+        const int dc = ccprl * 4 + ((ccpcon >> 4) & 3);
+        const int full = 4 * (pr2 + 1);
+        EXPECT_NEAR(dc, std::min(std::round(c.duty * full / 255.0), 1023.0), 0.5) << "duty register " << dc;
+        // CCP1 on RC2, CCP2 on RC1 (the CCP2MX default) on the three parts.
+        EXPECT_EQ((ram.at(b.At("TRISC").address) >> (c.channel == 1 ? 2 : 1)) & 1, 0) << "the CCP pin is an output";
+    }
+}
+
+// The CCP1 pin itself: the program samples RC2 2000 times per duty and adds up the samples. The
+// period of 251 steps (3984 Hz at 4 MHz) is prime, so the samples fall on every phase of it alike.
+const char* kPinProgram = R"(HI VAR WORD[3]
+I VAR WORD
+K VAR BYTE
+D VAR BYTE
+FOR K = 0 TO 2
+  LOOKUP K, [64, 128, 230], D
+  HPWM 1, D, 3984
+  FOR I = 1 TO 2000
+    HI[K] = HI[K] + PORTC.2
+  NEXT I
+NEXT K
+done:
+END
+)";
+
+TEST(Pic18HardwareRun, HpwmDrivesTheCcpPinWithTheDuty) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* part : {"18F452", "18F4550", "18F26K22"}) {
+        SCOPED_TRACE(part);
+        test::TempDir dir;
+        const Build b = Compile(dir, "pwmpin", kPinProgram, part);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        const auto ram = RunWith(b, "");
+        ASSERT_FALSE(ram.empty());
+        const int hi = b.At("_HI").address;
+        const int duties[3] = {64, 128, 230};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(ValueOf(ram, {hi + 2 * k, -1}, 'W') / 2000.0, duties[k] / 255.0, 0.02) << "duty " << duties[k];
+    }
+}
+
+TEST(Pic18HardwareRun, HpwmStopsWhereTheModuleIsNotKnown) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const struct {
+        const char* device;
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"18F1220", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F1220 has only CCP1"},
+        {"18F87J50", "HPWM 1, 128, 1000", "HPWM: the 18F87J50 has a CCP module whose pin or registers QLX does not know"},
+        {"18F452", "HPWM 3, 128, 1000", "HPWM channel must be 1 or 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        test::TempDir dir;
+        const Build b = Compile(dir, "pwm", std::string(c.statement) + "\nEND\n", c.device);
+        EXPECT_NE(b.exitCode, 0);
+        EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+    }
 }
 
 }  // namespace
