@@ -402,6 +402,30 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
         inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
         WriteCcpPin(inc, d, *ccp1, column("ccp1_alt"));
     }
+    // Program memory: PMADRL/PMDATL/PMCON1 (NVMADRL ... NVMCON1 on the 16F183xx), or the same
+    // registers as EEADRL/EEDATL/EECON1 with EEPGD on the parts with data EEPROM; CFGS (NVMREGS)
+    // clear selects the program memory, LWLO and FREE name the row operations.
+    std::string prefix;
+    for (const char* p : {"PM", "NVM", "EE"}) {
+        bool all = true;
+        for (const char* reg : {"ADRL", "ADRH", "DATL", "DATH", "CON1", "CON2"}) all = all && d.Has(p + std::string(reg));
+        if (all) {
+            prefix = p;
+            break;
+        }
+    }
+    const Register* pmcon1 = prefix.empty() ? nullptr : d.FindRegister(prefix + "CON1");
+    const std::string cfgs = pmcon1 != nullptr && pmcon1->HasBit("NVMREGS") ? "NVMREGS" : "CFGS";
+    const bool flash = pmcon1 != nullptr && pmcon1->HasBit(cfgs) && pmcon1->HasBit("LWLO") && pmcon1->HasBit("FREE") &&
+                       pmcon1->HasBit("WREN") && pmcon1->HasBit("WR") && pmcon1->HasBit("RD") &&
+                       (prefix != "EE" || pmcon1->HasBit("EEPGD"));
+    inc.Equ("QLX_HAS_FLASHRW", flash ? "1" : "0", "READCODE, WRITECODE and ERASECODE reach the program memory");
+    if (flash) {
+        written.features.push_back("flash");
+        for (const char* reg : {"ADRL", "ADRH", "DATL", "DATH", "CON1", "CON2"}) inc.Equ("QLX_PM" + std::string(reg), prefix + reg);
+        inc.Equ("QLX_PM_CFGS", cfgs, "clear: the program memory, not the configuration space");
+        inc.Equ("QLX_PM_EEPGD", pmcon1->HasBit("EEPGD") ? "1" : "0", "1: EEPGD selects the program memory");
+    }
     const std::string adcLack = WriteAdc(inc, d, column("analog"), column("adcs0"));
     inc.Equ("QLX_HAS_ADC", adcLack.empty() ? "1" : "0", "the converter, with the channels ADCIN drives");
     if (adcLack.empty()) written.features.push_back("adc");
@@ -495,6 +519,8 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
     for (const char* c : {"HSERIN", "HSEROUT"}) Refusal(inc, c, c + the + noUart);
     for (const char* c : {"HSERIN2", "HSEROUT2"}) Refusal(inc, c, c + the + (uart ? "has no second UART in QLX" : noUart));
     for (const char* c : {"READ", "WRITE"}) Refusal(inc, c, c + the + "has no data EEPROM");
+    for (const char* c : {"READCODE", "PEEKCODE", "WRITECODE", "ERASECODE"})
+        Refusal(inc, c, c + the + "cannot read or write its program memory");
     for (const char* c : {"USBINIT", "USBIN", "USBOUT", "USBSERVICE"}) Refusal(inc, c, c + the + "has no USB module");
     Refusal(inc, "DTMFOUT", "DTMFOUT: the statement RAM of the library is too small on this device (" + d.name + ")");
 

@@ -123,12 +123,12 @@ Lines Missing(const std::string& command, const std::string& lack) {
 
 // ---- Program memory ---------------------------------------------------------------------------
 
-// The code of a command that reaches the flash, or the stop on parts without EEPGD.
+// The code of a command that reaches the flash, or the part's own stop where the library
+// does not reach it (QLX_HAS_FLASHRW of the device's .INC).
 Generator FlashOnly(const std::string& name, Generator gen) {
     return [name, gen](const std::vector<Operand>& o, Lines& out) {
-        out.push_back("\tifndef\tEEPGD");
-        const Lines stop = Missing(name, "cannot read or write its program memory");
-        out.insert(out.end(), stop.begin(), stop.end());
+        out.push_back("\tif\t!QLX_HAS_FLASHRW");
+        out.push_back("\tQLX_NO?" + name);
         out.push_back("\telse");
         if (!gen(o, out)) return false;
         out.push_back("\tendif");
@@ -136,8 +136,7 @@ Generator FlashOnly(const std::string& name, Generator gen) {
     };
 }
 
-// READCODE, PEEKCODE, WRITECODE and ERASECODE through EECON1 (EEPGD) on parts that can reach
-// their flash; POKECODE places its values at assembly time (QL?POKECODE), at the location the
+// READCODE, PEEKCODE, WRITECODE and ERASECODE through PMCON1 (or EECON1 with EEPGD); POKECODE places its values at assembly time (QL?POKECODE), at the location the
 // last ORG step gave.
 void AddProgramMemory(std::vector<MacroFamily>& t) {
     for (const char* name : {"READCODE", "PEEKCODE"}) {

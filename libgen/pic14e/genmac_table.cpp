@@ -255,10 +255,10 @@ Isa Pic14e() {
     // stops the assembly (a generator that refuses every operand kind; it still takes the place
     // of the reserved block of the same name).
     // Every group but the on-chip peripherals is written for this core (QLX14SER.LIB ...
-    // QLX14X10.LIB, shared with the 14-bit core); of that group the handlers, ADCIN and HPWM
-    // (QLX14EHW.LIB).
+    // QLX14X10.LIB, shared with the 14-bit core); of that group all but USB (QLX14EHW.LIB).
     static const std::set<std::string> kPorted = {"ONINT",  "ICALL",    "RESUME",   "IENABLE", "ENABLE", "IDISABLE",
-                                                  "DISABLE", "DENABLE", "DDISABLE", "ONDEBUG", "DCALL", "ADCIN", "HPWM"};
+                                                  "DISABLE", "DENABLE", "DDISABLE", "ONDEBUG", "DCALL", "ADCIN", "HPWM",
+                                                  "READCODE", "PEEKCODE", "WRITECODE", "ERASECODE", "ORG", "POKECODE"};
     isa.addGroups = [](std::vector<MacroFamily>& t) {
         AddSerialOutput(t);
         AddSerialInput(t);

@@ -2,10 +2,11 @@
 // (QLX14E) run in gpsim on parts it simulates: ADCIN converting the voltages a stimulus puts on
 // a channel's pin, with the channel's TRIS and ANSEL bits and the converter's registers checked;
 // HPWM's Timer2 and CCP1 registers for a frequency and duty, its pin's share of high samples,
-// and the pin APFCON moves CCP1 to.
+// and the pin APFCON moves CCP1 to; program memory read, written and erased.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -215,6 +216,56 @@ TEST(EnhancedHardwareRun, HpwmRefusals) {
         const Build b = Compile(dir, "refused", std::string(cases[i].second) + "\nEND\n", cases[i].first);
         EXPECT_EQ(b.exitCode, 1);
         EXPECT_NE(b.err.find(messages[i]), std::string::npos) << b.err;
+    }
+}
+
+// Program memory: POKECODE values placed at assembly time (retlw words) read back whole by
+// READCODE and as a byte by PEEKCODE; words written by WRITECODE into an erased row, and a row
+// erased by ERASECODE, checked by calling them: a retlw word returns its value, an erased one
+// ($3FFF, addlw $FF) runs on into the next. gpsim 0.31 leaves WR set after a program memory write
+// and ignores RD from then on, so the written words are not read back with READCODE here.
+struct CodeCase {
+    const char* part;
+    int base;  // a free row of program memory on the part
+};
+
+const CodeCase kCodeCases[] = {
+    {"16F1825", 0x1800},  // EEADRL ... EECON1 with EEPGD
+    {"12F1822", 0x0700},
+    {"16F1503", 0x0700},  // PMADRL ... PMCON1
+    {"16F1709", 0x1800},
+};
+
+TEST(EnhancedHardwareRun, ProgramMemoryIsReadWrittenAndErased) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const CodeCase& c : kCodeCases) {
+        SCOPED_TRACE(c.part);
+        auto at = [&](int offset) {
+            char text[16];
+            std::snprintf(text, sizeof text, "$%X", c.base + offset);
+            return std::string(text);
+        };
+        auto call = [&](int offset, const std::string& dest) {
+            return "\tcall\t" + std::to_string((c.base + offset) & 0x7FF) + "\n\tmovwf\t" + dest + "\n";
+        };
+        const std::string program = "W1 VAR WORD\nP VAR BYTE BANK1\nG VAR BYTE[3]\nK VAR BYTE\n"
+                                    "POKECODE @" + at(0) + ", $41, $42, 7\nREADCODE " + at(0) + ", W1\nPEEKCODE " + at(1) +
+                                    ", P\nERASECODE " + at(0x20) + "\nFOR K = 0 TO 1\n  WRITECODE " + at(0x24) +
+                                    " + K * 12, $3455 + K * $22\nNEXT K\nWRITECODE " + at(0x40) + ", $3411\nERASECODE " +
+                                    at(0x40) + "\nWRITECODE " + at(0x41) + ", $3466\nASM\n\tmovlp\t" +
+                                    std::to_string(c.base >> 8) + "\n" + call(0x24, "_G") + call(0x30, "_G + 1") +
+                                    call(0x40, "_G + 2") + "\tmovlp\t0\nENDASM\ndone:\nEND\n";
+        test::TempDir dir;
+        const Build b = Compile(dir, "code", program, c.part);
+        ASSERT_EQ(b.exitCode, 0) << program << b.out << b.err;
+        const auto ram = RunWith(b, "");
+        ASSERT_FALSE(ram.empty());
+        EXPECT_EQ(ValueOf(ram, b.At("_W1"), 'W'), 0x3441u) << "retlw $41";
+        EXPECT_EQ(ValueOf(ram, b.At("_P"), 'B'), 0x42u);
+        const int g = b.At("_G").address;
+        EXPECT_EQ(ram.at(g), 0x55) << "WRITECODE " << at(0x24);
+        EXPECT_EQ(ram.at(g + 1), 0x77) << "WRITECODE " << at(0x30);
+        EXPECT_EQ(ram.at(g + 2), 0x66) << "ERASECODE " << at(0x40) << " left $3FFF before the word written after it";
     }
 }
 
