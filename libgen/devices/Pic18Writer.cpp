@@ -404,6 +404,15 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     inc << "QLX_NO?HPWM\tmacro\n\terror\t\"HPWM: the " << d.name
         << (d.Has("CCP1CON") ? " has a CCP module whose pin or registers QLX does not know\"\n" : " has no CCP module\"\n")
         << "\tendm\n";
+    // Program memory writes in the family's write block (erase blocks are 64 bytes on every part).
+    const std::string flashWrite = column("flash_write");
+    const bool flash = !flashWrite.empty() && flashWrite != "none" && d.Has("EECON1") && d.Has("TABLAT") &&
+                       d.FindRegister("EECON1")->HasBit("FREE");
+    Equ(inc, "QLX_FLASH_WRITE", flash ? flashWrite : "0", "program memory write block in bytes; 0: not known");
+    if (flash) written.features.push_back("flashwrite");
+    for (const char* command : {"WRITECODE", "ERASECODE"})
+        inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": QLX does not know the program memory write block of the "
+            << d.name << "\"\n\tendm\n";
     inc << "QLX_NO?HPWM2\tmacro\n\terror\t\"HPWM channel 2: the " << d.name << " has only CCP1\"\n\tendm\n";
     if (uart) written.features.push_back("uart");
     // The (first) EUSART's pins from the family row ("RC6"), for the tools that watch them.

@@ -1,5 +1,5 @@
 // genmac18_hardware.cpp: the PIC18 families of the on-chip group (genmac18_hardware.h):
-// interrupt and debug handlers, ADCIN, HPWM. The routines and assembly-time helpers they use are in
+// interrupt and debug handlers, ADCIN, HPWM, program memory. The routines and assembly-time helpers they use are in
 // QLX18HW.LIB.
 #include "libgen/pic18/genmac18_hardware.h"
 
@@ -104,11 +104,61 @@ void AddPeripherals(std::vector<MacroFamily>& t) {
     }
 }
 
+// ---- Program memory ---------------------------------------------------------------------------
+// Addresses count bytes, as the PIC18's program memory does: READCODE reads the word at an
+// address (its low byte there, the high byte above), PEEKCODE the byte, WRITECODE loads a word
+// into the write buffer (the part's write block, written when its last word is loaded), and
+// ERASECODE erases the 64-byte block holding the address. POKECODE places words at assembly
+// time (QL?POKECODE), from the location the last ORG step gave.
+void AddProgramMemory(std::vector<MacroFamily>& t) {
+    for (const char* name : {"READCODE", "PEEKCODE"}) {
+        const bool low = std::string(name) == "PEEKCODE";
+        t.push_back(Command(
+            name, {kValue, kDest},
+            [low](const std::vector<Operand>& o, Lines& out) {
+                LoadWord(o[0], "QLX_R0", out);
+                out.push_back("\tQL?CALL\tQLX_READCODE");
+                if (low) out.push_back("\tclrf\tQLX_R1 + 1");
+                StoreWord("QLX_R1", o[1], out);
+                return true;
+            },
+            {"QLX_READCODE_USED"}));
+    }
+    t.push_back(Command(
+        "WRITECODE", {kValue, kValue},
+        [](const std::vector<Operand>& o, Lines& out) {
+            out.push_back("\tif !QLX_FLASH_WRITE");
+            out.push_back("\tQLX_NO?WRITECODE");
+            out.push_back("\telse");
+            LoadWord(o[0], "QLX_R0", out);
+            LoadWord(o[1], "QLX_R1", out);
+            out.push_back("\tQL?CALL\tQLX_WRITECODE");
+            out.push_back("\tendif");
+            return true;
+        },
+        {"QLX_WRITECODE_USED"}));
+    t.push_back(Command(
+        "ERASECODE", {kValue},
+        [](const std::vector<Operand>& o, Lines& out) {
+            out.push_back("\tif !QLX_FLASH_WRITE");
+            out.push_back("\tQLX_NO?ERASECODE");
+            out.push_back("\telse");
+            LoadWord(o[0], "QLX_R0", out);
+            out.push_back("\tQL?CALL\tQLX_ERASECODE");
+            out.push_back("\tendif");
+            return true;
+        },
+        {"QLX_ERASECODE_USED"}));
+    t.push_back(Fixed("ORG", {"C"}, {"QLXPCLOC = Cin1"}));
+    t.push_back(Fixed("POKECODE", {"C"}, {"\tQL?POKECODE\tCin1"}));
+}
+
 }  // namespace
 
 void AddHardwareCommands(std::vector<MacroFamily>& t) {
     AddInterrupts(t);
     AddPeripherals(t);
+    AddProgramMemory(t);
 }
 
 }  // namespace genmac::pic18

@@ -2,7 +2,8 @@
 // conversions of voltages a stimulus puts on the analog inputs of the 18F452, 18F4550 and
 // 18F26K22 (three converter layouts: ADCS split over ADCON0/ADCON1, ADCON2 with PCFG in ADCON1,
 // ADCON2 with ANSELx selects), the CCP and Timer 2 registers HPWM leaves and the share of time
-// its pin is high, and the messages of parts whose modules QLX does not know.
+// its pin is high, program memory placed by POKECODE, read, erased and written a write block at a
+// time, and the messages of parts whose modules QLX does not know.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -207,6 +208,76 @@ TEST(Pic18HardwareRun, HpwmStopsWhereTheModuleIsNotKnown) {
         const Build b = Compile(dir, "pwm", std::string(c.statement) + "\nEND\n", c.device);
         EXPECT_NE(b.exitCode, 0);
         EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+    }
+}
+
+// Program memory by byte address: POKECODE words read back whole by READCODE and as a byte by
+// PEEKCODE; ERASECODE of a poked word, the next erase block untouched; a write block written
+// word by word after ERASECODE and read back. gpsim reads an erased word as 0 (the part: $FFFF),
+// so the erase shows as the poked value gone. gpsim models an 8-byte write buffer on every PIC18
+// part: the run is on the 18F452, whose block that is; the 18F4550's 32-byte block is checked in
+// the assembled program.
+const char* kCodeProgram = R"(W1 VAR WORD
+P VAR BYTE BANK2
+R VAR WORD[16] BANK3
+E VAR WORD BANK1
+GONE VAR WORD
+K VAR BYTE
+POKECODE @$6000, $4142, 7
+POKECODE @$6080, $1234, $5678
+POKECODE @$60C0, $ABCD
+READCODE $6000, W1
+PEEKCODE $6001, P
+ERASECODE $6080
+READCODE $6080, GONE
+READCODE $60C0, E
+ERASECODE $6040
+FOR K = 0 TO @WORDS - 1
+  WRITECODE $6040 + K * 2, $1000 + K * 5
+NEXT K
+FOR K = 0 TO @WORDS - 1
+  READCODE $6040 + K * 2, R[K]
+NEXT K
+done:
+END
+)";
+
+TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const auto& [part, block] : {std::pair<const char*, int>{"18F452", 8}, {"18F4550", 32}}) {
+        SCOPED_TRACE(part);
+        std::string program = kCodeProgram;
+        for (size_t at; (at = program.find("@WORDS")) != std::string::npos;) program.replace(at, 6, std::to_string(block / 2));
+        test::TempDir dir;
+        const Build b = Compile(dir, "code", program, part);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        auto written = b.symbols.find("QLX_FLASH_WRITE");
+        ASSERT_NE(written, b.symbols.end());
+        EXPECT_EQ(std::stoi(written->second, nullptr, 16), block) << "the write block the routine completes";
+        if (block != 8) continue;
+        const auto ram = RunWith(b, "");
+        ASSERT_FALSE(ram.empty());
+        EXPECT_EQ(ValueOf(ram, b.At("_W1"), 'W'), 0x4142u);
+        EXPECT_EQ(ValueOf(ram, b.At("_P"), 'B'), 0x41u) << "the high byte of the word at $6000";
+        EXPECT_NE(ValueOf(ram, b.At("_GONE"), 'W'), 0x1234u) << "erased";
+        EXPECT_EQ(ValueOf(ram, b.At("_E"), 'W'), 0xABCDu) << "the next 64-byte block is untouched";
+        const int r = b.At("_R").address;
+        for (int k = 0; k < block / 2; ++k)
+            EXPECT_EQ(ValueOf(ram, {r + 2 * k, -1}, 'W'), 0x1000u + 5 * k) << "word " << k;
+    }
+}
+
+TEST(Pic18HardwareRun, ProgramMemoryWritesStopWhereTheBlockIsNotKnown) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* statement : {"WRITECODE $6000, 5", "ERASECODE $6000"}) {
+        SCOPED_TRACE(statement);
+        test::TempDir dir;
+        const Build b = Compile(dir, "code", std::string("W VAR WORD\nREADCODE $100, W\n") + statement + "\nEND\n", "18F26K22");
+        EXPECT_NE(b.exitCode, 0);
+        const std::string command = std::string(statement).substr(0, 9);
+        EXPECT_NE(b.err.find(command + ": QLX does not know the program memory write block of the 18F26K22"),
+                  std::string::npos)
+            << b.err;
     }
 }
 
