@@ -241,16 +241,17 @@ TEST(QlxSim, ACompileErrorExitsWithTwo) {
     EXPECT_EQ(Sim(dir, {}).exitCode, 2);
 }
 
-// The enhanced 14-bit and PIC18 parts: the UART's text, a pin's trace (a pulse of PAUSE 1 and
-// nothing else: an analog pin that floats before it is an output makes no edges), variables
-// in other banks by name, and --expect holding and failing. PIC18 programs set the EUSART up
+// The enhanced 14-bit and PIC18 parts: a character sent to the UART and its text out, a pin's
+// trace (a pulse of PAUSE 1 and nothing else: an analog pin that floats before it is an output
+// makes no edges), variables in other banks (and PIC18's access bank) by name, and --expect
+// holding and failing. PIC18 programs set the EUSART up
 // through its registers, as their library has no HSEROUT yet (gpsim's 18F452 sends only with
 // TRISC.6 an output, made one after SPEN so that the pin's latch does not pull the line low).
 struct PartCase {
     const char* part;
     const char* led;   // a pin of the part
     const char* bank;  // the bank of the array, beside the word in bank 1
-    bool pic18;
+    bool pic18;        // (the received byte then goes to the access bank)
 };
 
 void PrintTo(const PartCase& c, std::ostream* os) { *os << c.part; }
@@ -262,25 +263,28 @@ TEST_P(QlxSimOnPart, UartTracesVariablesAndExpectations) {
     const PartCase& c = GetParam();
     TempDir dir;
     std::string source = std::string("DEFINE HSER_BAUD 9600\nv VAR BYTE\nw VAR WORD BANK1\nk VAR WORD[3] ") + c.bank +
-                         "\nf VAR BIT\nLED VAR " + c.led + "\n"
+                         "\nf VAR BIT\nLED VAR " + c.led + "\nr VAR BYTE" + (c.pic18 ? " BANKA" : "") + "\n"
                          "v = 7 : w = 1234 : k[2] = 777 : f = 1\nHIGH LED\nPAUSE 1\nLOW LED\n";
     if (c.pic18) {
         source += "TXSTA = $24 : RCSTA = $90 : SPBRG = 25 : TRISC.6 = 0\n"  // 9615 baud at 4 MHz
+                  "WHILE PIR1.5 = 0 : WEND\nr = RCREG\n"
                   "TXREG = \"H\"\nWHILE PIR1.4 = 0 : WEND\nTXREG = \"i\"\nWHILE PIR1.4 = 0 : WEND\n";
     } else {
-        source += "HSEROUT [\"Hi\"]\n";
+        source += "HSERIN [r]\nHSEROUT [\"Hi\"]\n";
     }
     source += "PAUSE 5\ndone:\nGOTO done\n";
     dir.Write("part.bas", source);
-    const ProcessResult r = Sim(dir, {std::string("-p") + c.part, "part.bas", "--until", "done", "--uart:9600", "--trace",
-                                      "LED", "--show", "v,w,k[2],f", "--expect", "w=1234", "--expect", "k[2]=777",
-                                      "--expect", "f=1", "--expect", "v=8", "--expect-serial", "Hi"});
+    const ProcessResult r = Sim(dir, {std::string("-p") + c.part, "part.bas", "--until", "done", "--uart:9600",
+                                      "--send-uart", "@2ms:Z", "--trace", "LED", "--show", "v,w,k[2],f,r", "--expect",
+                                      "w=1234", "--expect", "k[2]=777", "--expect", "f=1", "--expect", "r=90", "--expect",
+                                      "v=8", "--expect-serial", "Hi"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("qlx-sim: FAILED\n    v: expected 8, got 7 ($07)\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("expected 1234"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("serial text"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("] UART: Hi\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("v = 7 ($07)\nw = 1234 ($04D2)\nk[2] = 777 ($0309)\nf = 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("v = 7 ($07)\nw = 1234 ($04D2)\nk[2] = 777 ($0309)\nf = 1\nr = 90 ($5A)\n"), std::string::npos)
+        << r.out;
     // The trace: maybe the pin made an output low first, then high for 1 ms, then low.
     const std::string pin = c.led[4] == 'A' ? "RA" + std::string(1, c.led[6]) : "RB" + std::string(1, c.led[6]);
     static const std::regex line(R"(^\s*([0-9.]+) us  (R[A-K][0-7]) ([01])$)");
