@@ -429,6 +429,14 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
         Equ(inc, "QLX_UART_TX", std::to_string(tx->second));
         Equ(inc, "QLX_UART_RX", std::to_string(rx->second));
     }
+    if (uart) {
+        // The 16-bit rate generator (BRG16 in BAUDCON) where the part has one.
+        std::string baud;
+        for (const char* name : {"BAUDCON", "BAUDCON1", "BAUDCTL"})
+            if (baud.empty() && d.Has(name)) baud = name;
+        Equ(inc, "QLX_HAS_BRG16", baud.empty() ? "0" : "1");
+        if (!baud.empty()) Equ(inc, "QLX_BAUDCTL", baud);
+    }
     if (adcWritten) written.features.push_back("adc");
     if (ccp) written.features.push_back("ccp");
 

@@ -10,15 +10,16 @@
 namespace genmac {
 
 // ---- What an instruction set gives the groups ------------------------------------------------
-// The groups write the same instructions on every 14-bit core; where the cores differ they take
-// the register names and sequences from here. Each instruction set's generator defines Target()
+// The groups write the same instructions on every core (the 14-bit ones and, for the groups it
+// has, the PIC18); where the cores differ they take the register names and sequences from here. Each instruction set's generator defines Target()
 // and the code templates below (its genmac_code.cpp), and the group routines' library files
-// (QLX14SER.LIB, ...) are shared the same way through symbols and macros of QLX14.LIB and
-// QLX14E.LIB.
+// (QLX14SER.LIB, ...) are shared the same way through symbols and macros of QLX14.LIB,
+// QLX14E.LIB and QLX18.LIB.
 struct GroupTarget {
-    std::string pointer;           // the indirect pointer's low byte: FSR, FSR0L
-    std::string indirect;          // the register it reaches: INDF, INDF0
-    std::string pointerHighClear;  // the instruction that points it into the first 256 bytes
+    std::string pointer;      // the indirect pointer's low byte: FSR, FSR0L
+    std::string indirect;     // the register it reaches: INDF, INDF0
+    std::string portsHigh;    // the instruction that gives it the ports' high part (IRP, FSR0H)
+    std::string toDirection;  // the instruction that moves it from a port to its TRIS register
 };
 const GroupTarget& Target();
 

@@ -276,8 +276,8 @@ void AddSerialOutput(std::vector<MacroFamily>& t) {
     AddPin("SEROUT2DPIN", "QLX_SO_PORT", "QLX_SO_MASK", {},
            {"\tif QLX_STATE_SIZE >= D'12'", "\tclrf\tQLX_SO_FMASK", "\tendif"}, t);
     AddPin("SEROUT2FPIN", "QLX_SO_FPORT", "QLX_SO_FMASK", {"\tQL?SOFLOWCHK"},
-           {Target().pointerHighClear, "\tmovf\tQLX_SO_FPORT, W", "\tmovwf\t" + Target().pointer,
-            "\tbsf\t" + Target().pointer + ", 7", "\tmovf\tQLX_SO_FMASK, W", "\tiorwf\t" + Target().indirect + ", f"},
+           {Target().portsHigh, "\tmovf\tQLX_SO_FPORT, W", "\tmovwf\t" + Target().pointer, Target().toDirection,
+            "\tmovf\tQLX_SO_FMASK, W", "\tiorwf\t" + Target().indirect + ", f"},
            t);
     t.push_back(Command("SEROUT2TIME", {kValue}, [](const std::vector<Operand>& o, Lines& out) {
         out.push_back("\tQL?SOFLOWCHK");

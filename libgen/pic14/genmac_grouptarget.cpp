@@ -5,7 +5,7 @@
 namespace genmac {
 
 const GroupTarget& Target() {
-    static const GroupTarget target{"FSR", "INDF", "\tbcf\tSTATUS, IRP"};
+    static const GroupTarget target{"FSR", "INDF", "\tbcf\tSTATUS, IRP", "\tbsf\tFSR, 7"};
     return target;
 }
 

@@ -5,7 +5,7 @@
 namespace genmac {
 
 const GroupTarget& Target() {
-    static const GroupTarget target{"FSR0L", "INDF0", "\tclrf\tFSR0H"};
+    static const GroupTarget target{"FSR0L", "INDF0", "\tclrf\tFSR0H", "\tbsf\tFSR0L, 7"};
     return target;
 }
 

@@ -129,15 +129,6 @@ void ClearHigh(const Operand& dest, Lines& out) {
     out.push_back("\tclrf\t" + HighOf(dest.ref));
 }
 
-void StoreFlagValue(const Operand& dest, Lines& out) {
-    if (dest.kind == 'T') {
-        StoreBitW(dest, out);
-        return;
-    }
-    StoreW(dest, 0, out);
-    if (dest.kind == 'W') ClearHigh(dest, out);
-}
-
 // W = 1 when the operand is not zero, else 0; Z tells the same.
 void Truth(const Operand& op, Lines& out) {
     if (op.kind == 'T') {
@@ -211,6 +202,15 @@ void NegateR0(Lines& out) {
 }
 
 }  // namespace
+
+void StoreFlagValue(const Operand& dest, Lines& out) {
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') ClearHigh(dest, out);
+}
 
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
     switch (op.kind) {

@@ -13,6 +13,8 @@ namespace genmac::pic18 {
 // QLX18.LIB; between two macros BSR is 0, and registers of the access bank need none.
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out);
 void StoreWord(const std::string& scratch, const Operand& dest, Lines& out);
+// W (0 or 1) into a byte, word or bit.
+void StoreFlagValue(const Operand& dest, Lines& out);
 
 void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out);

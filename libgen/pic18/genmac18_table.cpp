@@ -4,6 +4,7 @@
 #include "libgen/pic18/genmac18_table.h"
 
 #include "libgen/pic18/genmac18_code.h"
+#include "libgen/pic18/genmac18_groups.h"
 #include "libgen/pic18/genmac18_hardware.h"
 
 namespace genmac::pic18 {
@@ -235,7 +236,10 @@ Isa Pic18() {
     AddTables(c);
     AddMemory(c);
     // The command groups the PIC18 library implements, one source file each.
-    isa.addGroups = [](std::vector<MacroFamily>& t) { AddHardwareCommands(t); };
+    isa.addGroups = [](std::vector<MacroFamily>& t) {
+        AddSharedGroups(t);
+        AddHardwareCommands(t);
+    };
     return isa;
 }
 

@@ -86,9 +86,9 @@ double WorstDeviation(const std::vector<Edge>& edges, double bitCycles, int idle
 }
 
 const char* kItems =
-    "w VAR WORD BANK1\nb VAR BYTE\nn VAR WORD\na VAR BYTE[6] BANK2\nk VAR WORD[3] BANK1\n"
+    "w VAR WORD BANK1\nb VAR BYTE\nn VAR WORD\nt VAR BYTE[6] BANK2\nk VAR WORD[3] BANK1\n"
     "w = 1234 : b = 7 : n = -300\n"
-    "a[0] = \"a\" : a[1] = \"b\" : a[2] = \"c\" : a[3] = 0 : a[4] = \"z\"\n"
+    "t[0] = \"a\" : t[1] = \"b\" : t[2] = \"c\" : t[3] = 0 : t[4] = \"z\"\n"
     "k[0] = $141 : k[1] = $242 : k[2] = 0\n";
 
 // The arrays lie in banks 1 and 2 (bank 2 is reached with IRP), the word in bank 1.
@@ -107,6 +107,12 @@ TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
         {20, 2400, "DEFINE OSC 20\nDEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 5\n", "16F628A", "portb5"},
         {16, 9600, "DEFINE OSC 16\nDEFINE DEBUG_REG PORTC\nDEFINE DEBUG_BIT 2\nDEFINE DEBUG_BAUD 9600\n", "16F1825",
          "portc2"},
+        // PIC18 parts: arrays in banks 1 and 2 through FSR0, the pin's TRIS register 0x12 above it.
+        {20, 9600, "DEFINE OSC 20\nDEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 0\nDEFINE DEBUG_BAUD 9600\n", "18F452",
+         "portb0"},
+        {4, 2400, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 5\n", "18F4550", "portb5"},
+        {16, 9600, "DEFINE OSC 16\nDEFINE DEBUG_REG PORTC\nDEFINE DEBUG_BIT 2\nDEFINE DEBUG_BAUD 9600\n", "18F26K22",
+         "portc2"},
     };
     for (const Setting& s : settings) {
         SCOPED_TRACE(std::to_string(s.osc) + " MHz on the " + s.device);
@@ -117,7 +123,7 @@ TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
                                     " \",\", HEX5 b, \",\", BIN b, \",\", BIN5 b, \",\", SDEC n, \",\", SDEC w, \",\","
                                     " SHEX n, \",\", IDEC b, \",\", IHEX w, \",\", IBIN2 b, \",\", ISDEC n, \",\","
                                     " DEC 0, \",\", HEX4 0, \",\", SDEC4 n, \",\", DEC w + 1, \",\", #b, \",\","
-                                    " STR a\\2, \",\", STR a, \",\", STR k\\2, \",\", STR k, \",\", REP \"x\"\\3,"
+                                    " STR t\\2, \",\", STR t, \",\", STR k\\2, \",\", STR k, \",\", REP \"x\"\\3,"
                                     " REP b\\0, \",\", b + 60, \"|\"\n"
                                     "done:\nEND\n",
                                 s.device);
@@ -135,6 +141,7 @@ TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
         const char* statement;  // sends $55 and $A3 on PORTB.3
         double baud;
         int idle;
+        const char* device = "16F628A";
     };
     const Case cases[] = {
         {4, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1},
@@ -144,11 +151,17 @@ TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
         {16, "m VAR WORD\np VAR BYTE\nm = 813 + $4000 : p = 3\nSEROUT2 p, m, [$55, $A3]\n", 1e6 / 833, 0},
         {8, "INCLUDE \"MODEDEFS.BAS\"\nSEROUT 3, N9600, [$55, $A3]\n", 9600, 0},
         {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1},
+        // The PIC18 runs the same loops (bra for goto: a skipped jump takes 2 cycles there too).
+        // gpsim's write log shows the 18F4550's and 18F26K22's PORTB writes as "??": the 18F452.
+        {4, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1, "18F452"},
+        {10, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_MODE 1\nDEBUG $55, $A3\n", 2400, 0, "18F452"},
+        {20, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 300\nDEBUG $55, $A3\n", 300, 1, "18F452"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.osc) + " MHz: " + c.statement);
+        SCOPED_TRACE(std::to_string(c.osc) + " MHz on the " + c.device + ": " + c.statement);
         test::TempDir dir;
-        const Build b = Compile(dir, "bits", "DEFINE OSC " + std::to_string(c.osc) + "\n" + c.statement + "done:\nEND\n");
+        const Build b =
+            Compile(dir, "bits", "DEFINE OSC " + std::to_string(c.osc) + "\n" + c.statement + "done:\nEND\n", c.device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
         const double bitCycles = c.osc * 1e6 / 4 / c.baud;
         const std::vector<Edge> edges = Edges(WriteLog(b, {"portb"}), "portb", 3);
@@ -220,16 +233,17 @@ TEST(SerialOutRun, HseroutThroughTheUart) {
     };
     // The 16F877A has several code pages: there the statement lies in the second page and the
     // items' routines in the first.
-    // The 16F1825's EUSART sends on RC4 with its 16-bit rate generator.
-    for (const Device& d : {Device{"16F628A", "portb2"}, Device{"16F877A", "portc6"}, Device{"16F1825", "portc4"}}) {
+    // The 16F1825's EUSART sends on RC4 with its 16-bit rate generator; the PIC18 parts' on RC6.
+    for (const Device& d : {Device{"16F628A", "portb2"}, Device{"16F877A", "portc6"}, Device{"16F1825", "portc4"},
+                            Device{"18F452", "portc6"}, Device{"18F4550", "portc6"}, Device{"18F26K22", "portc6"}}) {
         SCOPED_TRACE(d.name);
         test::TempDir dir;
         const bool paged = std::string(d.name) == "16F877A";
         const Build b = Compile(dir, "hser",
                                 (paged ? PageFiller() : std::string()) + "DEFINE HSER_BAUD 9600\n"
-                                "w VAR WORD\nb VAR BYTE\na VAR BYTE[3]\n"
-                                "w = 4660 : b = 200 : a[0] = \"o\" : a[1] = \"k\"\n"
-                                "HSEROUT [\"H\", HEX w, \",\", #b, \",\", IBIN4 b, \",\", REP \"-\"\\3, STR a\\2, \"|\"]\n"
+                                "w VAR WORD\nb VAR BYTE\ns VAR BYTE[3]\n"
+                                "w = 4660 : b = 200 : s[0] = \"o\" : s[1] = \"k\"\n"
+                                "HSEROUT [\"H\", HEX w, \",\", #b, \",\", IBIN4 b, \",\", REP \"-\"\\3, STR s\\2, \"|\"]\n"
                                 "PAUSE 5\n"
                                 "done:\nEND\n",
                                 d.name);
@@ -390,6 +404,10 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         {"16F628A", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 16F628A has no second UART"},
         {"16F877A", "HSEROUT2 [\"A\"]", "HSEROUT2: the 16F877A has no second UART"},
         {"16F84A", "SEROUT2 1\\2, 84, [\"A\"]", "SEROUT2 flow pin and timeout: too little RAM for them on this device"},
+        {"16F1503", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F1503 has no UART"},
+        // Output commands the PIC18 library has no routines for yet stop the same way.
+        {"18F452", "SEROUT 0, 2, [\"A\"]", "not implemented by the library yet"},
+        {"18F452", "LCDOUT \"A\"", "not implemented by the library yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
