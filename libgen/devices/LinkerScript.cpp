@@ -1,6 +1,8 @@
 // LinkerScript.cpp: reads gputils' generic linker script of a part (NAME_g.lkr): code pages,
 // the data EEPROM, general purpose RAM per bank, RAM shared between banks and the SFR ranges.
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <map>
 #include <sstream>
 
@@ -45,7 +47,33 @@ void ReadLinkerScript(const Gputils& tools, Device& device) {
     std::string line;
     std::map<std::string, size_t> sharedByName;
     std::vector<Entry> mirrors;
+    // #IFDEF / #ELSE / #FI blocks are taken as the linker takes them for a program built
+    // without options: only the names the script's own #DEFINE lines give are defined (the
+    // 16F1458 ends page 1 at _CODEEND only when a debugger's _DEBUGCODESTART is defined).
+    std::set<std::string> defined;
+    std::vector<bool> taking;  // one entry per open #IFDEF: whether its current branch is read
+    auto reading = [&] { return std::find(taking.begin(), taking.end(), false) == taking.end(); };
     while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string directive, name;
+        words >> directive >> name;
+        if (directive == "#IFDEF" || directive == "#IFNDEF") {
+            taking.push_back(defined.count(name) == (directive == "#IFDEF" ? 1u : 0u));
+            continue;
+        }
+        if (directive == "#ELSE" && !taking.empty()) {
+            taking.back() = !taking.back();
+            continue;
+        }
+        if (directive == "#FI" && !taking.empty()) {
+            taking.pop_back();
+            continue;
+        }
+        if (!reading()) continue;
+        if (directive == "#DEFINE") {
+            defined.insert(name);
+            continue;
+        }
         Entry e;
         if (!ParseEntry(line, e)) continue;
         if (e.kind == "CODEPAGE") {

@@ -45,6 +45,10 @@ Device ReadDevice(const Gputils& tools, const std::string& gpasmName) {
         d.bankCount = std::max(1, (d.maxRam + d.bankSize) / d.bankSize);
         d.pageCount = static_cast<int>(d.codePages.size());
         d.programSize = d.LastCodeAddress() + 1;
+        // gpasm 1.4 lists the 16(L)F1458 but has none of its data (no configuration words, no
+        // common RAM): the header alone does not give the configuration the library writes.
+        // (The 17C parts, which have a BSR too, are another instruction set and no writer takes them.)
+        if (d.isa == "PIC14E" && d.name.rfind("17C", 0) != 0) throw ReadError("gpasm -s has no data for this part (configuration words, common RAM)");
     }
     return d;
 }

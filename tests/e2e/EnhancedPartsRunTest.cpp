@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(DevicesTsv, EveryEnhancedPart, ::testing::ValuesIn(Part
                          [](const auto& info) { return info.param; });
 
 TEST(EnhancedParts, DevicesTsvListsEveryEnhancedPartButTheOnesLeftOut) {
-    // gpasm -l14e lists 136 parts; gendev leaves out the two 16(L)F1458, whose linker script
-    // gives its code end as a symbol.
+    // gpasm -l14e lists 136 parts; gendev leaves out the two 16(L)F1458, for which gpasm -s
+    // has no data (no configuration words, no common RAM).
     EXPECT_GE(PartsOfClass("PIC14E").size(), 134u);
 }
 
