@@ -49,12 +49,13 @@ namespace {
 
 bool StartsWith(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
 
-// The families of the shared groups whose routines QLX18.LIB has: DEBUG and HSEROUT with their
-// items (the formatted output engine of QLX14SER.LIB).
+// The families of the shared groups whose routines QLX18.LIB has: DEBUG, SEROUT, SEROUT2 and
+// HSEROUT with their items (the formatted output engine of QLX14SER.LIB).
 bool Ported(const std::string& name) {
     if (StartsWith(name, "DEBUG")) return !StartsWith(name, "DEBUGIN");
     if (StartsWith(name, "HSEROUT")) return !StartsWith(name, "HSEROUT2");
-    return false;
+    // SERPIN and SERMODE are the line steps SEROUT shares with SERIN.
+    return StartsWith(name, "SEROUT") || name == "SERPIN" || name == "SERMODE";
 }
 
 }  // namespace

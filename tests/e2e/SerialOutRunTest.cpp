@@ -156,6 +156,9 @@ TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
         {4, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1, "18F452"},
         {10, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_MODE 1\nDEBUG $55, $A3\n", 2400, 0, "18F452"},
         {20, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 300\nDEBUG $55, $A3\n", 300, 1, "18F452"},
+        {12, "SEROUT2 PORTB.3, 84, [$55, $A3]\n", 1e6 / 104, 1, "18F452"},
+        {16, "m VAR WORD\np VAR BYTE\nm = 813 + $4000 : p = 3\nSEROUT2 p, m, [$55, $A3]\n", 1e6 / 833, 0, "18F452"},
+        {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1, "18F452"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.osc) + " MHz on the " + c.device + ": " + c.statement);
@@ -175,47 +178,55 @@ TEST(SerialOutRun, ParityAndOpenDrainLevels) {
     // Mode bit 13: 7 data bits and even parity; "C" ($43) has 3 ones, so bit 7 is set; "A" and
     // "0" ($41, $30) have 2. Bit 15: open drain, the direction bit carries the level; the
     // latch stays low.
-    test::TempDir dir;
-    const Build b = Compile(dir, "par",
-                            "SEROUT2 PORTB.4, 84 + $2000, [\"C\", \"A\"]\n"
-                            "SEROUT2 6, 84 + $8000, [\"0\"]\n"
-                            "SEROUT 7, 10, [\"1\"]\n"
-                            "done:\nEND\n");
-    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    const std::string log = WriteLog(b, {"portb", "trisb"});
-    // Read as 7E1, as qlx-sim reads the mode: the characters, each with its parity right.
-    sim::SerialDecoder parity(104, false, true, {7, sim::Parity::Even});
-    for (const Edge& e : Edges(log, "portb", 4)) parity.Feed(e);
-    parity.Finish(UINT64_MAX / 2);
-    std::vector<int> chars;
-    for (const sim::SerialFrame& f : parity.Take()) {
-        chars.push_back(f.byte);
-        EXPECT_FALSE(f.parityError) << f.byte;
-        EXPECT_FALSE(f.framingError) << f.byte;
+    for (const char* device : {"16F628A", "18F452"}) {
+        SCOPED_TRACE(device);
+        test::TempDir dir;
+        const Build b = Compile(dir, "par",
+                                "SEROUT2 PORTB.4, 84 + $2000, [\"C\", \"A\"]\n"
+                                "SEROUT2 6, 84 + $8000, [\"0\"]\n"
+                                "SEROUT 7, 10, [\"1\"]\n"
+                                "done:\nEND\n",
+                                device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const std::string log = WriteLog(b, {"portb", "trisb"});
+        // Read as 7E1, as qlx-sim reads the mode: the characters, each with its parity right.
+        sim::SerialDecoder parity(104, false, true, {7, sim::Parity::Even});
+        for (const Edge& e : Edges(log, "portb", 4)) parity.Feed(e);
+        parity.Finish(UINT64_MAX / 2);
+        std::vector<int> chars;
+        for (const sim::SerialFrame& f : parity.Take()) {
+            chars.push_back(f.byte);
+            EXPECT_FALSE(f.parityError) << f.byte;
+            EXPECT_FALSE(f.framingError) << f.byte;
+        }
+        EXPECT_EQ(chars, (std::vector<int>{'C', 'A'}));
+        EXPECT_EQ(Decode(Edges(log, "portb", 4), 104, 1), (std::vector<int>{0xC3, 0x41})) << "the parity bit in bit 7";
+        EXPECT_EQ(Decode(Edges(log, "trisb", 6), 104, 1), (std::vector<int>{0x30}));
+        EXPECT_LT(WorstDeviation(Edges(log, "trisb", 6), 104, 1), 1.0);
+        // SEROUT mode 10 (OT9600): open drain as well.
+        EXPECT_EQ(Decode(Edges(log, "trisb", 7), 1e6 / 9600, 1), (std::vector<int>{0x31}));
     }
-    EXPECT_EQ(chars, (std::vector<int>{'C', 'A'}));
-    EXPECT_EQ(Decode(Edges(log, "portb", 4), 104, 1), (std::vector<int>{0xC3, 0x41})) << "the parity bit in bit 7";
-    EXPECT_EQ(Decode(Edges(log, "trisb", 6), 104, 1), (std::vector<int>{0x30}));
-    EXPECT_LT(WorstDeviation(Edges(log, "trisb", 6), 104, 1), 1.0);
-    // SEROUT mode 10 (OT9600): open drain as well.
-    EXPECT_EQ(Decode(Edges(log, "trisb", 7), 1e6 / 9600, 1), (std::vector<int>{0x31}));
 }
 
 TEST(SerialOutRun, Serout2AndSeroutWithPinsAndModesInVariables) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    test::TempDir dir;
-    const Build b = Compile(dir, "vars",
-                            "INCLUDE \"MODEDEFS.BAS\"\nDEFINE OSC 20\n"
-                            "w VAR WORD\nm VAR WORD\np VAR BYTE\nc VAR BYTE\n"
-                            "w = 65535 : m = 84 : p = 1 : c = \"Q\"\n"
-                            "SEROUT2 PORTB.1, 84, [\"A\", DEC w, \",\"]\n"
-                            "SEROUT2 p, m, 2, [\"B\", SDEC w, \",\", HEX4 c, \",\"]\n"
-                            "SEROUT 1, T9600, [\"C\", #w, \",\", c, 1 + p]\n"
-                            "m = T9600\n"
-                            "SEROUT p, m, [\",D\", #c, \"|\"]\n"
-                            "done:\nEND\n");
-    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    EXPECT_EQ(Received(b, "portb1", 9600, 20), "A65535,B-1,0051,C65535,Q<02>,D81");
+    for (const char* device : {"16F628A", "18F452"}) {
+        SCOPED_TRACE(device);
+        test::TempDir dir;
+        const Build b = Compile(dir, "vars",
+                                "INCLUDE \"MODEDEFS.BAS\"\nDEFINE OSC 20\n"
+                                "w VAR WORD\nm VAR WORD\np VAR BYTE\nc VAR BYTE\n"
+                                "w = 65535 : m = 84 : p = 1 : c = \"Q\"\n"
+                                "SEROUT2 PORTB.1, 84, [\"A\", DEC w, \",\"]\n"
+                                "SEROUT2 p, m, 2, [\"B\", SDEC w, \",\", HEX4 c, \",\"]\n"
+                                "SEROUT 1, T9600, [\"C\", #w, \",\", c, 1 + p]\n"
+                                "m = T9600\n"
+                                "SEROUT p, m, [\",D\", #c, \"|\"]\n"
+                                "done:\nEND\n",
+                                device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        EXPECT_EQ(Received(b, "portb1", 9600, 20), "A65535,B-1,0051,C65535,Q<02>,D81");
+    }
 }
 
 // Statements enough to push the code after them into the 16F877A's second code page.
@@ -271,7 +282,7 @@ std::string ConsoleText(const std::string& output) {
 // label. On the 16F877A the statements lie in the second code page, the routines in the first.
 TEST(SerialOutRun, Serout2FlowPinAndTimeout) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "16F877A"}) {
+    for (const char* device : {"16F628A", "16F877A", "18F452"}) {
         for (const bool ready : {true, false}) {
             SCOPED_TRACE(std::string(device) + (ready ? ": flow pin low" : ": flow pin high"));
             test::TempDir dir;
@@ -406,7 +417,7 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         {"16F84A", "SEROUT2 1\\2, 84, [\"A\"]", "SEROUT2 flow pin and timeout: too little RAM for them on this device"},
         {"16F1503", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F1503 has no UART"},
         // Output commands the PIC18 library has no routines for yet stop the same way.
-        {"18F452", "SEROUT 0, 2, [\"A\"]", "not implemented by the library yet"},
+        {"18F452", "HSEROUT2 [\"A\"]", "not implemented by the library yet"},
         {"18F452", "LCDOUT \"A\"", "not implemented by the library yet"},
     };
     for (const Case& c : cases) {
