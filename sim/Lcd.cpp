@@ -85,7 +85,10 @@ void LcdDecoder::FeedLoggedWrites(const std::vector<LoggedWrite>& writes) {
                 if (p.port == port) FeedDirection(p, static_cast<int>(w.value >> p.bit) & 1);
             continue;
         }
-        const std::string port = w.reg == "gpio" ? "gpio" : w.reg.rfind("port", 0) == 0 ? w.reg.substr(4) : "";
+        // A port or its latch (the enhanced 14-bit and PIC18 parts write LATx).
+        const std::string port = w.reg == "gpio"                                               ? "gpio"
+                                 : w.reg.rfind("port", 0) == 0 || w.reg.rfind("lat", 0) == 0 ? w.reg.substr(w.reg[0] == 'p' ? 4 : 3)
+                                                                                             : "";
         if (port.empty()) continue;
         std::optional<Edge> e;
         for (const Pin& p : pins) {

@@ -36,8 +36,8 @@ public:
     // A direction change of a watched pin (its TRIS bit): 1 an input, as after reset.
     void FeedDirection(const Pin& pin, int input);
 
-    // The writes of a gpsim register write log ("portb", "gpio") as pin edges: the pins of
-    // each written port that change, E last; the writes of "trisb" as direction changes.
+    // The writes of a gpsim register write log ("portb", "latb", "gpio") as pin edges: the pins
+    // of each written port that change, E last; the writes of "trisb" as direction changes.
     void FeedLoggedWrites(const std::vector<LoggedWrite>& writes);
 
     // One enable pulse, reads (RW high, LCDIN) as well as writes: RS, RW and the directions at

@@ -209,9 +209,9 @@ TEST(SimLcd, EnablePulsesOfReadsAndWritesFromAWriteLog) {
                           {4, "porta", 0x04},   // E up: a write of 5 with RS low
                           {6, "porta", 0x00},
                           {8, "trisb", 0xFF},
-                          {9, "porta", 0x0A},   // RS and RW high
+                          {9, "lata", 0x0A},    // RS and RW high (a latch write, as enhanced parts make)
                           {10, "portb", 0xA0},  // (the display drives the pins; the log shows the latch)
-                          {11, "porta", 0x0E},
+                          {11, "lata", 0x0E},
                           {14, "porta", 0x0A}});
     const auto& pulses = lcd.Pulses();
     ASSERT_EQ(pulses.size(), 2u);
