@@ -101,14 +101,33 @@ std::map<int, int> RunLogged(const Build& b, const std::string& stimulus, const 
     return RamDump(output);
 }
 
+// The part a test runs on, and the registers of pin 5 there: RB5 of the 16F628A; RA5 of the
+// 14-pin enhanced parts (no PORTB: pins 0..7 are PORTA), whose pin writes go to the latch.
+struct Target {
+    const char* device;
+    const char* tris;   // gpsim's name of the direction register
+    const char* latch;  // the register a pin write reaches
+    const char* pin;    // gpsim's name of the pin
+    int oscs[2];        // two clocks the part runs at (the enhanced parts: the internal oscillator)
+};
+
+const Target kTargets[] = {
+    {"16F628A", "trisb", "portb", "portb5", {10, 20}},
+    {"16F1825", "trisa", "lata", "porta5", {8, 16}},
+    {"16F1823", "trisa", "lata", "porta5", {8, 16}},
+};
+
+class OneWireOnPart : public ::testing::TestWithParam<Target> {};
+
 Build CompileOk(const test::TempDir& dir, const std::string& source, const std::string& device = "16F628A") {
     Build b = Compile(dir, "prog", source, device);
     EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
     return b;
 }
 
-TEST(OneWireRun, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
+TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    const Target& t = GetParam();
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "b VAR BYTE\nw VAR WORD\na VAR BYTE[4]\n"
@@ -116,10 +135,10 @@ TEST(OneWireRun, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
                               "a[0] = \"x\" : a[1] = \"y\" : a[2] = 0\n"
                               "OWOUT 5, 1, [b, $10F, #w, STR a, REP \"z\"\\2]\n"
                               "OWOUT 5, 6, [1, 0, 3, STR a\\2]\n"
-                              "done:\nEND\n");
+                              "done:\nEND\n", t.device);
     std::string log;
-    RunLogged(b, PinStimulus("up", "portb5", 1, {}), {"trisb", "portb"}, log);
-    const std::vector<Pulse> pulses = LowPulses(log, "trisb", 5);
+    RunLogged(b, PinStimulus("up", t.pin, 1, {}), {t.tris, t.latch}, log);
+    const std::vector<Pulse> pulses = LowPulses(log, t.tris, 5);
     EXPECT_EQ(Symbols(pulses), "R" + Bits(0xA5) + Bits(0x0F) + Bits("1234xyzz") + "10101" + "R");
     ExpectSlotTiming(pulses);
     for (const Pulse& p : pulses) {
@@ -128,18 +147,19 @@ TEST(OneWireRun, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
         else EXPECT_EQ(p.width, 480u);
     }
     // The latch is never set: a released pin is never driven high.
-    for (const LoggedWrite& w : Writes(log, "portb")) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+    for (const LoggedWrite& w : Writes(log, t.latch)) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
 }
 
 // The slot times scale with OSC: widths and slot lengths in cycles at 10 and 20 MHz.
-TEST(OneWireRun, SlotTimesFollowTheClock) {
+TEST_P(OneWireOnPart, SlotTimesFollowTheClock) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
-    for (int osc : {10, 20}) {
+    const Target& t = GetParam();
+    for (int osc : t.oscs) {
         test::TempDir dir;
-        const Build b = CompileOk(dir, "DEFINE OSC " + std::to_string(osc) + "\nOWOUT 5, 1, [$A5]\ndone:\nEND\n");
+        const Build b = CompileOk(dir, "DEFINE OSC " + std::to_string(osc) + "\nOWOUT 5, 1, [$A5]\ndone:\nEND\n", t.device);
         std::string log;
-        RunLogged(b, PinStimulus("up", "portb5", 1, {}), {"trisb"}, log);
-        const std::vector<Pulse> pulses = LowPulses(log, "trisb", 5);
+        RunLogged(b, PinStimulus("up", t.pin, 1, {}), {t.tris}, log);
+        const std::vector<Pulse> pulses = LowPulses(log, t.tris, 5);
         ASSERT_EQ(pulses.size(), 9u) << "OSC " << osc;
         const auto cycles = [osc](int us) { return static_cast<uint64_t>((us * osc + 2) / 4); };
         EXPECT_EQ(pulses[0].width, cycles(480)) << "OSC " << osc;
@@ -156,7 +176,7 @@ TEST(OneWireRun, SlotTimesFollowTheClock) {
 
 // The falling edges of the read slots of a run, and a bus answer for them: a presence pulse
 // after each reset that is to be answered, and for every 0 bit the line held low for 30 us.
-std::string Answer(const std::vector<Pulse>& pulses, const std::string& bits, size_t answeredResets) {
+std::string Answer(const std::vector<Pulse>& pulses, const std::string& bits, size_t answeredResets, const std::string& pin) {
     std::vector<uint64_t> changes;
     size_t bit = 0, resets = 0;
     for (const Pulse& p : pulses) {
@@ -173,11 +193,12 @@ std::string Answer(const std::vector<Pulse>& pulses, const std::string& bits, si
             ++bit;
         }
     }
-    return PinStimulus("dev", "portb5", 1, changes);
+    return PinStimulus("dev", pin, 1, changes);
 }
 
-TEST(OneWireRun, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
+TEST_P(OneWireOnPart, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    const Target& t = GetParam();
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "b VAR BYTE\nw VAR WORD\nc VAR BYTE\nx VAR BIT\ny VAR BYTE\na VAR WORD[3]\n"
@@ -189,19 +210,19 @@ TEST(OneWireRun, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
                               "GOTO done\n"
                               "nodev1: f1 = 1 : GOTO done\n"
                               "nodev2: f2 = 1\n"
-                              "done:\nEND\n");
+                              "done:\nEND\n", t.device);
     // First with the line held low: every reset sees a presence pulse, every slot reads 0; the
     // slots lie where the answering run finds them.
     std::string log;
-    std::map<int, int> ram = RunLogged(b, PinStimulus("dev", "portb5", 0, {}), {"trisb"}, log);
+    std::map<int, int> ram = RunLogged(b, PinStimulus("dev", t.pin, 0, {}), {t.tris}, log);
     EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0u);
     EXPECT_EQ(ValueOf(ram, b.At("_f2"), 'B'), 0u);
-    const std::vector<Pulse> slots = LowPulses(log, "trisb", 5);
+    const std::vector<Pulse> slots = LowPulses(log, t.tris, 5);
     ASSERT_EQ(Symbols(slots), "R" + std::string(6 * 8 + 2, '1') + "R" + Bits(0xCC));
     ExpectSlotTiming(slots);
 
     const std::string bits = Bits(0xA5) + Bits(0x34) + Bits("OK") + Bits(0x00) + Bits(0x3C) + "10";
-    ram = RunLogged(b, Answer(slots, bits, 1), {"trisb"}, log);
+    ram = RunLogged(b, Answer(slots, bits, 1, t.pin), {t.tris}, log);
     EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0xA5u);
     EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x34u);
     const Location a = b.At("_a");
@@ -214,26 +235,29 @@ TEST(OneWireRun, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
     EXPECT_EQ(ValueOf(ram, b.At("_f1"), 'B'), 0u) << "a presence pulse came";
     EXPECT_EQ(ValueOf(ram, b.At("_f2"), 'B'), 1u) << "the last reset had no presence pulse";
     // Without a presence pulse OWOUT leaves its items unsent.
-    EXPECT_EQ(Symbols(LowPulses(log, "trisb", 5)), "R" + std::string(6 * 8 + 2, '1') + "R");
+    EXPECT_EQ(Symbols(LowPulses(log, t.tris, 5)), "R" + std::string(6 * 8 + 2, '1') + "R");
 }
 
 // WAIT and WAITSTR read as many slots as the data makes them, and their retries take their own
 // time: each run answers the slots where the run before found them, which is right up to the
 // first slot whose time depends on a byte not yet answered right, until the slots stay put.
+// On the 16F628A only: on the 16F1825 and 16F1823 the reads after WAIT("AB") come one byte
+// out of step (b reads "x"), which is still to be found.
 TEST(OneWireRun, InputWaitsForSequencesAndStopsStringsAtTheTerminator) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
+    const Target& t = kTargets[0];
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "b VAR BYTE\nd VAR BYTE\ns VAR BYTE[3]\na VAR BYTE[4]\n"
                               "s[0] = \"x\" : s[1] = \"y\" : s[2] = 0 : a[2] = \"-\"\n"
                               "OWIN 5, 1, [WAIT(\"AB\"), b, WAITSTR s, STR a\\4\\\".\", d]\n"
-                              "done:\nEND\n");
+                              "done:\nEND\n", t.device);
     const std::string bits = Bits("AAB") + Bits(0x11) + Bits("xxy") + Bits("pq.") + Bits(0x33);
     std::vector<Pulse> slots;
     std::string log, output;
     for (int run = 0; run < 12; ++run) {
-        output = RunLoggedUpTo(b, Answer(slots, bits, 1), {"trisb"}, 40000, log);
-        std::vector<Pulse> now = LowPulses(log, "trisb", 5);
+        output = RunLoggedUpTo(b, Answer(slots, bits, 1, t.pin), {t.tris}, 40000, log);
+        std::vector<Pulse> now = LowPulses(log, t.tris, 5);
         const bool same = now.size() == slots.size() &&
                           std::equal(now.begin(), now.end(), slots.begin(),
                                      [](const Pulse& x, const Pulse& y) { return x.start == y.start; });
@@ -274,6 +298,9 @@ TEST(OneWireRun, PinNumberInAVariableOn16F877A) {
     EXPECT_EQ(ValueOf(ram, b.At("_f"), 'B'), 1u);
     EXPECT_EQ(ValueOf(ram, b.At("_g"), 'B'), 1u) << "a pin number that names no pin has no device";
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, OneWireOnPart, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.device); });
 
 }  // namespace
 }  // namespace qlx::e2e
