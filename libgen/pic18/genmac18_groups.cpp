@@ -50,10 +50,12 @@ namespace {
 bool StartsWith(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
 
 // The families of the shared groups whose routines QLX18.LIB has: DEBUG, SEROUT, SEROUT2 and
-// HSEROUT with their items (the formatted output engine of QLX14SER.LIB).
+// HSEROUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN and HSERIN
+// (formatted input, QLX14SIN.LIB; SERIN and SERIN2 do not receive right yet).
 bool Ported(const std::string& name) {
-    if (StartsWith(name, "DEBUG")) return !StartsWith(name, "DEBUGIN");
+    if (StartsWith(name, "DEBUG")) return true;
     if (StartsWith(name, "HSEROUT")) return !StartsWith(name, "HSEROUT2");
+    if (StartsWith(name, "HSERIN")) return !StartsWith(name, "HSERIN2");
     // SERPIN and SERMODE are the line steps SEROUT shares with SERIN.
     return StartsWith(name, "SEROUT") || name == "SERPIN" || name == "SERMODE";
 }

@@ -93,11 +93,11 @@ TEST_P(HserinItemsRun, HserinItems) {
     test::TempDir dir;
     const Build b = Compile(dir, "hsin",
                             "DEFINE HSER_BAUD 9600\n"
-                            "A VAR BYTE\nW VAR WORD\nX VAR WORD BANK1\nY VAR WORD\nZ VAR BYTE BANK1\nT VAR BIT\n"
+                            "G VAR BYTE\nW VAR WORD\nX VAR WORD BANK1\nY VAR WORD\nZ VAR BYTE BANK1\nT VAR BIT\n"
                             "N VAR WORD\nI VAR BYTE\n"
                             "S VAR BYTE[6]\nK VAR BYTE[4] BANK1\nV VAR WORD[3]\nQ VAR BYTE[3]\n"
                             "Q[0] = 71\nQ[1] = 79\nQ[2] = 0\nI = 2\n"
-                            "HSERIN [A, DEC W, SDEC X]\n"
+                            "HSERIN [G, DEC W, SDEC X]\n"
                             "HSERIN [HEX2 Y, BIN Z, T]\n"
                             "HSERIN [ISHEX N, STR S\\4, SKIP 2, STR K\\4\\59]\n"
                             "HSERIN [WAIT(\"OK\"), STR V\\2, WAITSTR Q, DEC V[I]]\n"
@@ -106,7 +106,7 @@ TEST_P(HserinItemsRun, HserinItems) {
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     const FedRun r = RunFed(b, {{rxPin, 9600,
                               Bytes("q 00123x..-45 zz3fA--1011 7 x-$1aB!abcdXYpq;rOOKuvXXGOGO 6543.")}});
-    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('q'));
+    EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('q'));
     EXPECT_EQ(Var(b, r, "_W", 'W'), 123u);
     EXPECT_EQ(Var(b, r, "_X", 'W'), 0x10000u - 45);
     EXPECT_EQ(Var(b, r, "_Y", 'W'), 0x3Fu) << "HEX2 reads two digits, the 'A' after them stays";
@@ -122,7 +122,8 @@ TEST_P(HserinItemsRun, HserinItems) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, HserinItemsRun,
                          ::testing::Values(std::pair<std::string, std::string>{"16F628A", "portb1"},
-                                           std::pair<std::string, std::string>{"16F1825", "portc5"}),
+                                           std::pair<std::string, std::string>{"16F1825", "portc5"},
+                                           std::pair<std::string, std::string>{"18F452", "portc7"}),
                          [](const auto& info) { return info.param.first; });
 
 // A timeout counts milliseconds from the start of each character's wait: the first character
@@ -196,20 +197,41 @@ TEST(SerialInRun, DebuginAndSerin) {
     test::TempDir dir;
     const Build b = Compile(dir, "dbgin",
                             "DEFINE DEBUGIN_REG PORTB\nDEFINE DEBUGIN_BIT 3\nDEFINE DEBUG_BAUD 9600\n"
-                            "A VAR BYTE\nH VAR WORD\nB VAR BYTE\nW VAR WORD\nC VAR BYTE\nR VAR BYTE\nC = 5\n"
-                            "DEBUGIN [A, HEX H]\n"
+                            "G VAR BYTE\nH VAR WORD\nB VAR BYTE\nW VAR WORD\nC VAR BYTE\nR VAR BYTE\nC = 5\n"
+                            "DEBUGIN [G, HEX H]\n"
                             "Q VAR WORD\nQ = 305\n"
                             "SERIN 0, 2, [\"AB\", #Q], B, #W\n"
                             "SERIN 0, 2, 15, tout, C\n"
                             "R = 1\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n");
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     const FedRun r = RunFed(b, {{"portb3", 9600, Bytes("Q1aF!")}, {"portb0", 9600, Bytes("xAAB30AB33056AB305Q500."), 30000}});
-    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('Q'));
+    EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('Q'));
     EXPECT_EQ(Var(b, r, "_H", 'W'), 0x1AFu);
     EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('Q'));
     EXPECT_EQ(Var(b, r, "_W", 'W'), 500u);
     EXPECT_EQ(Var(b, r, "_C", 'B'), 5u);
     EXPECT_EQ(Var(b, r, "_R", 'B'), 2u);
+}
+
+// DEBUGIN on the PIC18 (the 14-bit receive loop, bra for goto): a character and a hex word at
+// 9600 baud on RB3, at 4 and 20 MHz.
+TEST(SerialInRun, DebuginOnThePic18) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const int osc : {4, 20}) {
+        SCOPED_TRACE("OSC " + std::to_string(osc));
+        test::TempDir dir;
+        const Build b = Compile(dir, "dbgin18",
+                                "DEFINE OSC " + std::to_string(osc) +
+                                    "\nDEFINE DEBUGIN_REG PORTB\nDEFINE DEBUGIN_BIT 3\nDEFINE DEBUG_BAUD 9600\n"
+                                    "G VAR BYTE\nH VAR WORD BANK1\nR VAR BYTE\n"
+                                    "DEBUGIN [G, HEX H]\nR = 1\ndone:\nGOTO done\n",
+                                "18F452");
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const FedRun r = RunFed(b, {{"portb3", 9600, Bytes("Q1aF!")}}, osc);
+        EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('Q'));
+        EXPECT_EQ(Var(b, r, "_H", 'W'), 0x1AFu);
+        EXPECT_EQ(Var(b, r, "_R", 'B'), 1u);
+    }
 }
 
 // On the 16F877A the statement lies on the second code page, the routines on the first.
