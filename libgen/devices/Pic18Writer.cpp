@@ -530,9 +530,20 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
         if (n == "CMCON") init.emplace_back(n, 0x07);  // CM2:CM0 = 111, comparators off
         else if (n.size() == 7 && n.rfind("CM", 0) == 0 && n.substr(3) == "CON0" && std::isdigit(static_cast<unsigned char>(n[2])))
             init.emplace_back(n, 0x00);  // CxON clear
+        else if (n.size() == 6 && n.rfind("CM", 0) == 0 && n.substr(3) == "CON" && std::isdigit(static_cast<unsigned char>(n[2])))
+            init.emplace_back(n, 0x00);  // CMxCON of the J parts: CON clear
         else if (n.rfind("ANSEL", 0) == 0 && n.size() <= 6)
             init.emplace_back(n, 0x00);
     }
+    // ANCONx (J and K80 parts): PCFGn bits are set for a digital pin, ANSELn bits cleared.
+    std::vector<std::pair<std::string, int>> ancon;
+    for (const Register& r : d.registers)
+        if (r.name.size() == 6 && r.name.rfind("ANCON", 0) == 0 && std::isdigit(static_cast<unsigned char>(r.name[5]))) {
+            int pcfg = 0;
+            for (const auto& [bit, number] : r.bits)
+                if (bit.rfind("PCFG", 0) == 0 && number >= 0 && number < 8) pcfg |= 1 << number;
+            ancon.emplace_back(r.name, pcfg);
+        }
     const Register* adcon1 = d.FindRegister("ADCON1");
     if (adcon1 != nullptr && adcon1->HasBit("PCFG0")) {
         const std::string digital = column("adcon1_digital");
@@ -541,17 +552,29 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     }
     inc << "\n; Start-up: comparators off and every analog pin digital (" << family.source << ").\n";
     inc << "QLX_DEVICE_INIT\tmacro\n";
-    if (init.empty()) inc << "; the part has no analog inputs or comparators\n";
-    bool banked = false;
-    for (const auto& [reg, value] : init) {
+    if (init.empty() && ancon.empty()) inc << "; the part has no analog inputs or comparators\n";
+    // Registers outside the access bank are reached through BSR (the J94's ANCONx lie in bank 14).
+    // A register under two names (CM1CON and CM1CON0 of the K22 parts) is written once.
+    int bsr = 0;
+    std::set<int> done;
+    auto write = [&](const std::string& reg, int value) {
         const int address = d.FindRegister(reg)->address;
-        const bool inAccess = address >= 0xF00 + split;
-        if (!inAccess && !banked) inc << "\tmovlb\t" << Hex(address >> 8) << "\n";
-        banked = banked || !inAccess;
+        if (!done.insert(address).second) return;
+        if (address < 0xF00 + split && (address >> 8) != bsr) {
+            bsr = address >> 8;
+            inc << "\tmovlb\t" << Hex(bsr) << "\n";
+        }
         if (value == 0) inc << "\tclrf\t" << reg << "\n";
         else inc << "\tmovlw\t" << Hex(value) << "\n\tmovwf\t" << reg << "\n";
-    }
-    if (banked) inc << "\tmovlb\t0x00\n";
+    };
+    for (const auto& [reg, value] : init) write(reg, value);
+    // ANCON registers that share their address with others are reached with WDTCON.ADSHR set.
+    const Register* wdtcon = d.FindRegister("WDTCON");
+    const bool shared = wdtcon != nullptr && wdtcon->HasBit("ADSHR") && !ancon.empty();
+    if (shared) inc << "\tbsf\tWDTCON, ADSHR\n";
+    for (const auto& [reg, value] : ancon) write(reg, value);
+    if (shared) inc << "\tbcf\tWDTCON, ADSHR\n";
+    if (bsr != 0) inc << "\tmovlb\t0x00\n";
     inc << "\tendm\n";
 
     WriteFile(context.outputDir, d.name + ".BAS", bas.str());

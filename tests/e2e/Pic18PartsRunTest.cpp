@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,61 @@ TEST_P(EveryPic18Part, CompilesAndAssemblesTheCoreProgram) {
     } else {
         EXPECT_NE(eeprom.exitCode, 0);
         EXPECT_NE(eeprom.err.find("this device has no data EEPROM"), std::string::npos) << eeprom.err;
+    }
+}
+
+// The on-chip group on every part: each statement assembles, or stops with the part's own
+// message (naming the part) where its module or the module's pins are not known.
+TEST_P(EveryPic18Part, HardwareCommandsAssembleOrNameThePart) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string& part = GetParam();
+    const char* statements[] = {
+        "ON INTERRUPT GOTO h\nB = 1\nEND\nDISABLE\nh:\nRESUME\n",
+        "ADCIN 0, W\n",
+        "HPWM 1, 128, 2000\nHPWM 1, B, W\n",
+        "READCODE $100, W\nPEEKCODE W, B\nPOKECODE @$400, 1, 2\n",
+        "ERASECODE $400\nWRITECODE $400, W\n",
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        test::TempDir dir;
+        const Build b = Compile(dir, "hw", std::string("W VAR WORD\nB VAR BYTE\n") + statement, part);
+        if (b.exitCode != 0) {
+            EXPECT_NE(b.err.find("the " + part), std::string::npos) << b.out << b.err;
+        }
+    }
+}
+
+// Start-up turns every comparator off and every analog input digital: each such register the
+// part's device header lists (ANSELx, ANCONx, CMCON, CMxCON, CMxCON0) is written by
+// QLX_DEVICE_INIT, under its name or another name of the same address.
+TEST_P(EveryPic18Part, StartUpWritesEveryAnalogSelectAndComparator) {
+    const std::string& part = GetParam();
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    const size_t include = inc.find("\tINCLUDE\t\"");
+    ASSERT_NE(include, std::string::npos);
+    const std::string headerName = inc.substr(include + 10, inc.find('"', include + 10) - include - 10);
+    const std::string header = test::ReadFile("/usr/share/gputils/header/" + headerName);
+    ASSERT_FALSE(header.empty()) << headerName;
+    const size_t begin = inc.find("QLX_DEVICE_INIT\tmacro");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string init = inc.substr(begin, inc.find("\tendm", begin) - begin);
+    std::map<std::string, int> address;  // register name -> address
+    static const std::regex equ(R"(^([A-Z][A-Z0-9_]*)\s+EQU\s+H'(0F[0-9A-F]{2}|0E[0-9A-F]{2})')");
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, equ)) address[m[1]] = std::stoi(m[2], nullptr, 16);
+    }
+    std::set<int> written;
+    static const std::regex store(R"(\t(?:clrf|movwf)\t([A-Z0-9]+))");
+    for (std::sregex_iterator it(init.begin(), init.end(), store), end; it != end; ++it)
+        if (address.count((*it)[1])) written.insert(address[(*it)[1]]);
+    static const std::regex analog(R"(^(ANSEL[A-Z]?|ANSEL[01]|ANSELH|ANCON[0-9]|CMCON|CM[0-9]CON|CM[0-9]CON0)$)");
+    for (const auto& [name, at] : address) {
+        if (std::regex_match(name, analog)) {
+            EXPECT_TRUE(written.count(at)) << name << " is not set at start-up";
+        }
     }
 }
 
