@@ -33,7 +33,7 @@ const char* const kDeclarations =
     "ARR VAR BYTE[10]\nWA VAR WORD[10]\n";
 
 struct Row {
-    std::string target, pinned628, pinned877, statement, setup, epilogue;
+    std::string target, statement, setup, epilogue;  // the pinned figures per part are the test's
 };
 
 std::vector<std::string> Split(const std::string& line, char sep) {
@@ -51,8 +51,8 @@ std::vector<Row> ReadRows(const std::string& path) {
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> f = Split(line, '\t');
-        f.resize(6);
-        rows.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
+        f.resize(8);
+        rows.push_back({f[0], f[5], f[6], f[7]});
     }
     return rows;
 }
@@ -109,6 +109,9 @@ int VariableBytes(const std::string& asmText, const std::string& source) {
     return top + size;
 }
 
+// PIC18 program addresses count bytes, two to an instruction word.
+bool IsPic18(const std::string& device) { return device.rfind("18", 0) == 0; }
+
 // Compiles `source` as NAME.bas in `dir` for `device`, then runs it in gpsim with a break at
 // each label of `breaks` that exists (every run stops at the next one).
 Result Run(const std::string& qlx, const std::string& dir, const std::string& name, const std::string& source,
@@ -123,8 +126,9 @@ Result Run(const std::string& qlx, const std::string& dir, const std::string& na
     }
     const std::string lst = ReadFile(dir + "/" + name + ".lst");
     std::smatch m;
-    static const std::regex used(R"(Program Memory Words Used:\s+(\d+))");
-    if (std::regex_search(lst, m, used)) r.words = std::stoi(m[1]);
+    // gpasm counts PIC18 program memory in bytes, two to an instruction word.
+    static const std::regex used(R"(Program Memory (Words|Bytes) Used:\s+(\d+))");
+    if (std::regex_search(lst, m, used)) r.words = std::stoi(m[2]) / (m[1] == "Bytes" ? 2 : 1);
     const size_t table = lst.find("SYMBOL TABLE");
     if (table != std::string::npos) {
         std::istringstream in(lst.substr(table));
@@ -193,7 +197,7 @@ int main(int argc, char** argv) {
                 ++failures;
                 continue;
             }
-            const int words = *Symbol(r, "_qb") - *Symbol(r, "_qa");
+            const int words = (*Symbol(r, "_qb") - *Symbol(r, "_qa")) / (IsPic18(device) ? 2 : 1);
             const std::string shown = row.setup.empty() ? row.statement : row.setup + " : " + row.statement;
             std::printf("| `%s` | %s | %d | %llu |\n", shown.c_str(), row.target.c_str(), words,
                         r.cycles[1] - r.cycles[0]);

@@ -1,6 +1,6 @@
 // The words of code of single statements, held to the figures of tests/data/macro_words.tsv on
-// the 16F628A and the 16F877A: a later change of the library cannot grow them unnoticed. And the
-// division routine, linked only when a division needs it.
+// the 16F628A, 16F877A, 16F1825 and 18F452: a later change of the library cannot grow them
+// unnoticed. And the division routine, linked only when a division needs it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,9 +13,13 @@
 namespace qlx::e2e {
 namespace {
 
+// The parts of the pinned columns, in the table's order.
+const char* const kSizeParts[] = {"16F628A", "16F877A", "16F1825", "18F452"};
+constexpr int kPinnedColumns = 4;
+
 struct SizeRow {
     int target = 0;
-    int words628 = 0, words877 = 0;
+    std::vector<int> words;  // per part of kSizeParts; -1: the part's library lacks the command
     std::string statement, setup, epilogue;
 };
 
@@ -28,8 +32,10 @@ std::vector<SizeRow> Rows() {
         std::vector<std::string> f;
         std::istringstream fields(line);
         for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
-        f.resize(6);
-        rows.push_back({std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), f[3], f[4], f[5]});
+        f.resize(kPinnedColumns + 4);
+        SizeRow row{std::stoi(f[0]), {}, f[kPinnedColumns + 1], f[kPinnedColumns + 2], f[kPinnedColumns + 3]};
+        for (int i = 1; i <= kPinnedColumns; ++i) row.words.push_back(f[i] == "-" ? -1 : std::stoi(f[i]));
+        rows.push_back(row);
     }
     return rows;
 }
@@ -39,7 +45,10 @@ class StatementWords : public ::testing::TestWithParam<SizeRow> {};
 TEST_P(StatementWords, AtMostThePinnedFigure) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const SizeRow& row = GetParam();
-    for (const auto& [device, words] : {std::pair{"16F628A", row.words628}, std::pair{"16F877A", row.words877}}) {
+    for (int part = 0; part < kPinnedColumns; ++part) {
+        const std::string device = kSizeParts[part];
+        const int words = row.words[part];
+        if (words < 0) continue;
         SCOPED_TRACE(device);
         test::TempDir dir;
         const Build b = Compile(dir, "size",
@@ -48,7 +57,8 @@ TEST_P(StatementWords, AtMostThePinnedFigure) {
                                     row.setup + "\nqa:\n" + row.statement + "\nqb:\nlab:\nEND\n" + row.epilogue + "\n",
                                 device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        EXPECT_LE(b.At("_qb").address - b.At("_qa").address, words) << row.statement;
+        const int perWord = device.rfind("18", 0) == 0 ? 2 : 1;  // PIC18 addresses count bytes
+        EXPECT_LE((b.At("_qb").address - b.At("_qa").address) / perWord, words) << row.statement;
     }
 }
 
