@@ -349,7 +349,138 @@ void StoreFlagValue(const Operand& dest, Lines& out) {
     if (dest.kind == 'W') ClearHigh(dest, out);
 }
 
-void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+namespace {
+
+// Instruction on register `reg` with its bank selected.
+void On(const std::string& op, const std::string& reg, const std::string& rest, Lines& out) {
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\t" + op + "\t" + reg + rest);
+}
+
+// d = d + y in place (d a byte or word variable, y a byte, word or constant; a byte d keeps the
+// low byte). addwfc carries into the high byte; a bank select before it leaves C, and no skip
+// guards an instruction a bank select may precede.
+void AddInPlace(const Operand& d, const Operand& y, Lines& out) {
+    const std::string dl = d.ref, dh = HighOf(d.ref);
+    if (y.kind == 'C') {
+        const std::string k = "((" + y.ref + ") & 0xFFFF)";
+        const std::string lo = "(" + k + " & 0xFF)", hi = "(" + k + " >> 8)";
+        if (d.kind == 'B') {
+            out.push_back("\tif " + lo + " == 1");
+            On("incf", dl, ", f", out);
+            out.push_back("\telse");
+            out.push_back("\tif " + lo + " == 0xFF");
+            On("decf", dl, ", f", out);
+            out.push_back("\telse");
+            out.push_back("\tif " + lo + " != 0");
+            out.push_back("\tmovlw\t" + lo);
+            On("addwf", dl, ", f", out);
+            out.push_back("\tendif");
+            out.push_back("\tendif");
+            out.push_back("\tendif");
+            return;
+        }
+        out.push_back("\tif " + k + " == 1");
+        On("incf", dl, ", f", out);
+        On("btfsc\tSTATUS, Z\n\tincf", dh, ", f", out);
+        out.push_back("\telse");
+        out.push_back("\tif " + lo + " == 0");
+        out.push_back("\tif " + hi + " != 0");
+        out.push_back("\tmovlw\t" + hi);
+        On("addwf", dh, ", f", out);
+        out.push_back("\tendif");
+        out.push_back("\telse");
+        out.push_back("\tmovlw\t" + lo);
+        On("addwf", dl, ", f", out);
+        out.push_back("\tif " + hi + " != " + lo);  // $FFFF and the like keep W
+        out.push_back("\tmovlw\t" + hi);
+        out.push_back("\tendif");
+        On("addwfc", dh, ", f", out);
+        out.push_back("\tendif");
+        out.push_back("\tendif");
+        return;
+    }
+    Load(ByteOf(y, 0), out);
+    On("addwf", dl, ", f", out);
+    if (d.kind != 'W') return;
+    if (y.kind == 'B') {
+        On("btfsc\tSTATUS, C\n\tincf", dh, ", f", out);
+        return;
+    }
+    Load(ByteOf(y, 1), out);
+    On("addwfc", dh, ", f", out);
+}
+
+// d = d - y in place for a register y (constants are added as their negation).
+void SubInPlace(const Operand& d, const Operand& y, Lines& out) {
+    Load(ByteOf(y, 0), out);
+    On("subwf", d.ref, ", f", out);
+    if (d.kind != 'W') return;
+    const std::string dh = HighOf(d.ref);
+    if (y.kind == 'B') {
+        On("btfss\tSTATUS, C\n\tdecf", dh, ", f", out);
+        return;
+    }
+    Load(ByteOf(y, 1), out);
+    On("subwfb", dh, ", f", out);
+}
+
+// Whether d = x op y may work on d in place: d a byte or word variable, x the same register
+// (a byte destination takes the low byte of any byte or word x), y no bit.
+bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d) {
+    if (y.kind == 'T' || (d.kind != 'B' && d.kind != 'W')) return false;
+    if (d.kind == 'B') return x.kind == 'B' || x.kind == 'W';
+    return x.kind == 'W';
+}
+
+// Wraps `inPlace` and `general` in an assembly-time test of x and d being one register.
+template <typename A, typename B>
+void WhenSame(const Operand& x, const Operand& d, A inPlace, B general, Lines& out) {
+    out.push_back("\tif (" + x.ref + ") == (" + d.ref + ")");
+    inPlace();
+    out.push_back("\telse");
+    general();
+    out.push_back("\tendif");
+}
+
+void GenAddGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out);
+void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out);
+
+}  // namespace
+
+void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (InPlaceKinds(x, y, d)) {
+        WhenSame(x, d, [&] { AddInPlace(d, y, out); }, [&] {
+            if (InPlaceKinds(y, x, d) && y.kind != 'C')
+                WhenSame(y, d, [&] { AddInPlace(d, x, out); }, [&] { GenAddGeneral(x, y, d, out); }, out);
+            else
+                GenAddGeneral(x, y, d, out);
+        }, out);
+        return;
+    }
+    if (InPlaceKinds(y, x, d)) {
+        WhenSame(y, d, [&] { AddInPlace(d, x, out); }, [&] { GenAddGeneral(x, y, d, out); }, out);
+        return;
+    }
+    GenAddGeneral(x, y, d, out);
+}
+
+void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (InPlaceKinds(x, y, d)) {
+        WhenSame(x, d, [&] {
+            if (y.kind == 'C')
+                AddInPlace(d, Register('C', "-(" + y.ref + ")"), out);
+            else
+                SubInPlace(d, y, out);
+        }, [&] { GenSubGeneral(x, y, d, out); }, out);
+        return;
+    }
+    GenSubGeneral(x, y, d, out);
+}
+
+namespace {
+
+void GenAddGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
     const Operand x = AsBytes(x0, "QLX_R0", out);
     const Operand y = AsBytes(y0, "QLX_R1", out);
     Load(ByteOf(y, 0), out);
@@ -382,7 +513,7 @@ void GenAdd(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) 
     StoreW(d, 1, out);
 }
 
-void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
     const Operand x = AsBytes(x0, "QLX_R0", out);
     const Operand y = AsBytes(y0, "QLX_R1", out);
     Load(ByteOf(y, 0), out);
@@ -405,6 +536,8 @@ void GenSub(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) 
     }
     StoreW(d, 1, out);
 }
+
+}  // namespace
 
 void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
                 Lines& out) {

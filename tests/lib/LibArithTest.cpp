@@ -1,4 +1,4 @@
-// LibArithTest.cpp: the value operators of QLX14.MAC/QLX14.LIB on every operand kind
+// LibArithTest.cpp: the value operators of the macro libraries on every operand kind
 // combination, run in gpsim against a reference computed here in 16-bit unsigned arithmetic.
 
 #include "lib/OpTester.h"
@@ -138,8 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Lib, UnaryOperator, ::testing::ValuesIn(kUnaryOps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same operators in the PIC18 library, on one part of each PIC18 family layout (access
-// split 0x80, USB RAM banks and split 0x60, ANSEL registers and split 0x60).
-const char* const kPic18Devices[] = {"18F452", "18F4550", "18F26K22"};
+// split 0x80, USB RAM banks and split 0x60, ANSEL registers and split 0x60), and in the
+// enhanced 14-bit library.
+const char* const kPic18Devices[] = {"18F452", "18F4550", "18F26K22", "16F1825"};
 
 class BinaryOperator18 : public ::testing::TestWithParam<std::tuple<const char*, BinaryOp>> {};
 
@@ -252,20 +253,28 @@ std::vector<OpCase> ConstantCases(const std::string& op, const std::function<uns
     return cases;
 }
 
-class ConstantForms : public ::testing::TestWithParam<BinaryOp> {};
+// The specialised forms on one part of each core: 14-bit, enhanced 14-bit, PIC18.
+const char* const kFormDevices[] = {"16F628A", "16F1825", "18F452"};
+
+class ConstantForms : public ::testing::TestWithParam<std::tuple<const char*, BinaryOp>> {};
 
 TEST_P(ConstantForms, EveryConstantInPlaceAndInto) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const BinaryOp& op = GetParam();
-    auto failures = RunCases(ConstantCases(op.name, op.f));
+    const auto& [device, op] = GetParam();
+    auto failures = RunCases(ConstantCases(op.name, op.f), device);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lib, ConstantForms, ::testing::ValuesIn(kBinaryOps),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lib, ConstantForms,
+                         ::testing::Combine(::testing::ValuesIn(kFormDevices), ::testing::ValuesIn(kBinaryOps)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 // x op y into x itself for byte and word registers of each kind in other banks, and x op x.
-TEST(LibArithInPlace, RegisterOperandsIntoTheFirst) {
+class LibArithInPlace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibArithInPlace, RegisterOperandsIntoTheFirst) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     std::vector<OpCase> cases;
     size_t rotation = 0;
@@ -285,9 +294,11 @@ TEST(LibArithInPlace, RegisterOperandsIntoTheFirst) {
                     cases.push_back(c);
                 }
     }
-    auto failures = RunCases(cases);
+    auto failures = RunCases(cases, GetParam());
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lib, LibArithInPlace, ::testing::ValuesIn(kFormDevices));
 
 }  // namespace
 
@@ -295,7 +306,9 @@ namespace {
 
 // Every shift count 0..17, every power of two as a divisor, and the small and power-of-two
 // factors into a byte: the forms the library picks per constant.
-TEST(LibArithConstants, EveryShiftCountDivisorAndFactor) {
+class LibArithConstants : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibArithConstants, EveryShiftCountDivisorAndFactor) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     auto find = [](const char* name) {
         for (const BinaryOp& op : kBinaryOps)
@@ -328,8 +341,10 @@ TEST(LibArithConstants, EveryShiftCountDivisorAndFactor) {
                     cases.push_back(c);
                 }
             }
-    auto failures = RunCases(cases);
+    auto failures = RunCases(cases, GetParam());
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lib, LibArithConstants, ::testing::ValuesIn(kFormDevices));
 
 }  // namespace

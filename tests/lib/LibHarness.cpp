@@ -68,7 +68,25 @@ std::string LibDir() { return QLX_BUILD_DIR; }
 
 bool IsPic18(const std::string& device) { return device.rfind("18", 0) == 0; }
 
-std::string LibraryName(const std::string& device) { return IsPic18(device) ? "QLX18" : "QLX14"; }
+// The enhanced 14-bit parts, by the class column of the generated devices.tsv.
+bool IsEnhanced14(const std::string& device) {
+    static const std::set<std::string> enhanced = [] {
+        std::set<std::string> names;
+        std::ifstream in(LibDir() + "/devices.tsv");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string name, kind;
+            if (std::getline(fields, name, '\t') && std::getline(fields, kind, '\t') && kind == "PIC14E")
+                names.insert(name);
+        }
+        return names;
+    }();
+    return enhanced.count(device) != 0;
+}
+
+std::string LibraryName(const std::string& device) {
+    return IsPic18(device) ? "QLX18" : IsEnhanced14(device) ? "QLX14E" : "QLX14";
+}
 
 std::string HexDigits(unsigned value, int width) {
     std::ostringstream s;
