@@ -1090,4 +1090,87 @@ void GenSwap(const Operand& a, const Operand& b, Lines& out) {
     GenMove(Register('W', "QLX_R0"), b, out);
 }
 
+// ---- Division and remainder by a constant power of two ----------------------------------------
+
+namespace {
+
+bool DivInlineKinds(const Operand& x, const Operand& y, const Operand& d) {
+    return y.kind == 'C' && (x.kind == 'B' || x.kind == 'W') && (d.kind == 'B' || d.kind == 'W');
+}
+
+// Register `reg` (a byte, or a word when `word`) shifted right by `count` bits in place.
+void ShiftRightInPlace(const std::string& reg, bool word, int count, Lines& out) {
+    for (int i = 0; i < count; ++i) {
+        // lsrf brings a 0 into bit 7, rrf the bit that left the high byte.
+        if (word) {
+            On("lsrf", HighOf(reg), ", f", out);
+            On("rrf", reg, ", f", out);
+        } else {
+            On("lsrf", reg, ", f", out);
+        }
+    }
+}
+
+// d = x >> count (0 < count < 16) for byte or word x and d. x itself is shifted in place when
+// it is d (same kind); otherwise the bits that stay go through QLX_R0.
+void ShiftRightInto(const Operand& x, int count, const Operand& d, Lines& out) {
+    if (x.kind == 'B' && count >= 8) {
+        On("clrf", d.ref, "", out);
+        if (d.kind == 'W') On("clrf", HighOf(d.ref), "", out);
+        return;
+    }
+    const auto general = [&] {
+        const bool word = x.kind == 'W' && count < 8;
+        const Operand r0 = Register(word ? 'W' : 'B', "QLX_R0");
+        Load(ByteOf(x, x.kind == 'W' && count >= 8 ? 1 : 0), out);
+        StoreW(r0, 0, out);
+        if (word) {
+            Load(ByteOf(x, 1), out);
+            StoreW(r0, 1, out);
+        }
+        ShiftRightInPlace("QLX_R0", word, count >= 8 ? count - 8 : count, out);
+        GenMove(r0, d, out);
+    };
+    if (x.kind == d.kind && count < 8)
+        WhenSame(x, d, [&] { ShiftRightInPlace(d.ref, d.kind == 'W', count, out); }, general, out);
+    else
+        general();
+}
+
+}  // namespace
+
+bool DivisionMayBeInline(const Operand& x, const Operand& y, const Operand& d) { return DivInlineKinds(x, y, d); }
+
+void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    const auto call = [&] { GenRoutine("QLX_DIV", mod ? "QLX_R4" : "QLX_R0", {x, y}, d, out); };
+    if (!DivInlineKinds(x, y, d)) {
+        call();
+        return;
+    }
+    // The macro does not mark QLX_DIV_USED: the first divisor that needs the routine places it.
+    const std::string k = "((" + y.ref + ") & 0xFFFF)";
+    if (mod) {
+        // x // 2^i keeps the low i bits; x // 0 is x, the same as x & $FFFF.
+        out.push_back("\tif (" + k + " & (" + k + " - 1)) == 0");
+        GenBitwise("and", false, x, Register('C', "(" + k + " - 1)"), d, out);
+        out.push_back("\telse");
+        out.push_back("\tQL?NEEDDIV");
+        call();
+        out.push_back("\tendif");
+        return;
+    }
+    // x / 1 is x, x / 2^i a shift; any other divisor (0 too: $FFFF) calls the routine.
+    for (int i = 0; i < 16; ++i) {
+        out.push_back("\tif " + k + " == " + std::to_string(1 << i));
+        if (i == 0)
+            GenMove(x, d, out);
+        else
+            ShiftRightInto(x, i, d, out);
+        out.push_back("\telse");
+    }
+    out.push_back("\tQL?NEEDDIV");
+    call();
+    for (int i = 0; i < 16; ++i) out.push_back("\tendif");
+}
+
 }  // namespace genmac

@@ -60,8 +60,16 @@ void AddOperators(std::map<std::string, FamilyCode>& c) {
     c["MUL"] = Routine2("QLX_MUL", "QLX_R2", {"QLX_MUL_USED"});
     c["MULHIGH"] = Routine2("QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});
     c["MULMID"] = Routine2("QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"});
-    c["DIV"] = Routine2("QLX_DIV", "QLX_R0", {"QLX_DIV_USED"});
-    c["MOD"] = Routine2("QLX_DIV", "QLX_R4", {"QLX_DIV_USED"});
+    for (bool mod : {false, true})
+        c[mod ? "MOD" : "DIV"] = {[mod](const std::vector<Operand>& o, Lines& out) {
+                                      GenDivMod(mod, o[0], o[1], o[2], out);
+                                      return true;
+                                  },
+                                  {},
+                                  [](const std::vector<Operand>& o) {
+                                      if (DivisionMayBeInline(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                      return std::vector<std::string>{"QLX_DIV_USED"};
+                                  }};
     c["SHIFTL"] = Routine2("QLX_SHL", "QLX_R0", {"QLX_SHL_USED"});
     c["SHIFTR"] = Routine2("QLX_SHR", "QLX_R0", {"QLX_SHR_USED"});
     c["MIN"] = Routine2("QLX_MIN", "QLX_R0", {"QLX_MIN_USED"});

@@ -28,6 +28,11 @@ void GenRoutine(const std::string& entry, const std::string& result, const std::
 void GenNot(const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);
+// Whether a DIV or MOD of these kinds calls QLX_DIV only for some constant divisors (placed
+// at assembly time by QL?NEEDDIV), so that the macro does not mark QLX_DIV_USED.
+bool DivisionMayBeInline(const Operand& x, const Operand& y, const Operand& d);
+// x / y and x // y: by a constant power of two inline, else a call of QLX_DIV.
+void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenMove(const Operand& x, const Operand& d, Lines& out);
 void GenMul(const std::string& part, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out);

@@ -56,8 +56,16 @@ void AddOperators(CodeMap& c) {
     c["MUL"] = Routine(2, "QLX_MUL", "QLX_R2", {"QLX_MUL_USED"});
     c["MULHIGH"] = Routine(2, "QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});
     c["MULMID"] = Routine(2, "QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"});
-    c["DIV"] = Routine(2, "QLX_DIV", "QLX_R0", {"QLX_DIV_USED"});
-    c["MOD"] = Routine(2, "QLX_DIV", "QLX_R4", {"QLX_DIV_USED"});
+    for (bool mod : {false, true})
+        c[mod ? "MOD" : "DIV"] = {[mod](const std::vector<Operand>& o, Lines& out) {
+                                      GenDivMod(mod, o[0], o[1], o[2], out);
+                                      return true;
+                                  },
+                                  {},
+                                  [](const std::vector<Operand>& o) {
+                                      if (DivisionMayBeInline(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                      return std::vector<std::string>{"QLX_DIV_USED"};
+                                  }};
     c["SHIFTL"] = Routine(2, "QLX_SHL", "QLX_R0", {"QLX_SHL_USED"});
     c["SHIFTR"] = Routine(2, "QLX_SHR", "QLX_R0", {"QLX_SHR_USED"});
     c["MIN"] = Routine(2, "QLX_MIN", "QLX_R0", {"QLX_MIN_USED"});

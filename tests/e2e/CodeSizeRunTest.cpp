@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/E2eHarness.h"
@@ -83,7 +84,7 @@ TEST(DivisionRoutine, LinkedOnlyWhenADivisionNeedsIt) {
         {"X = W / 16\nB = W // 10\nY = W / 0", true, {{"_X", 62}, {"_B", 0}, {"_Y", 0xFFFF}}},
         {"X = W / Z\nB = W // 2\nY = W / 8", true, {{"_X", 200}, {"_B", 0}, {"_Y", 125}}},
     };
-    for (const char* device : {"16F628A", "16F877A"})
+    for (const char* device : kSizeParts)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(device) + ": " + c.statements);
             test::TempDir dir;
@@ -111,15 +112,18 @@ TEST(DivisionRoutine, PlacedAtTheEndOfProgramMemory) {
         for (int i = 0; i < pads; ++i) s += "B = B + 1\n";  // one word each
         return s + "Y = X / 7\ndone:\nEND\n";
     };
-    for (const auto& [device, codeEnd] : {std::pair{"16F628A", 0x7FF}, std::pair{"16F877A", 0x1FFF}}) {
+    // The routine's size: 41 words on the 14-bit core, 36 on the enhanced one, 58 bytes on PIC18
+    // (whose addresses count bytes).
+    for (const auto& [device, codeEnd, size] : {std::tuple{"16F628A", 0x7FF, 41}, std::tuple{"16F877A", 0x1FFF, 41},
+                                                std::tuple{"16F1825", 0x1FFF, 36}, std::tuple{"18F452", 0x7FFF, 58}}) {
         SCOPED_TRACE(device);
-        const int routine = codeEnd + 1 - 41;
+        const int routine = codeEnd + 1 - size;
         test::TempDir probeDir;
         const Build probe = Compile(probeDir, "div", source(0), device);
         ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
         EXPECT_EQ(probe.At("QLX_DIV").address, routine);
         const int room = routine - probe.At("_done").address;  // words between done and the routine
-        if (codeEnd > 0x800) continue;  // the 16F877A's 8K words take too long to fill
+        if (codeEnd > 0x800) continue;  // 8K words and more take too long to fill
         test::TempDir dir;
         const Build b = Compile(dir, "div", source(room - 8), device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
