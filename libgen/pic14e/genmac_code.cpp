@@ -126,7 +126,7 @@ void Truth(const Operand& op, Lines& out) {
 }
 
 // Leaves C set when p >= q (unsigned 16-bit); ends in bank 0.
-void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
+void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
     const Operand q = AsBytes(q0, "QLX_R1", out);
     if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
@@ -159,7 +159,7 @@ void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
 }
 
 // Leaves Z set when p == q; ends in bank 0.
-void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
+void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
     const Operand q = AsBytes(q0, "QLX_R1", out);
     Load(ByteOf(q, 0), out);
@@ -177,6 +177,82 @@ void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
     OpW("xor", ByteOf(p, 1), out);
     out.push_back("\tQL?B0");
     out.push_back("qldone");
+}
+
+// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0. A byte compared with a constant
+// takes no high byte at run time: a constant above 255 decides at assembly time.
+void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
+    if (p0.kind == 'B' && q0.kind == 'C') {
+        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
+        out.push_back("	if " + k + " == 0");
+        out.push_back("	bsf	STATUS, C");
+        out.push_back("	else");
+        out.push_back("	if " + k + " > 0xFF");
+        out.push_back("	bcf	STATUS, C");
+        out.push_back("	else");
+        out.push_back("	movlw	" + k);
+        OpW("sub", ByteOf(p0, 0), out);
+        out.push_back("	QL?B0");
+        out.push_back("	endif");
+        out.push_back("	endif");
+        return;
+    }
+    if (p0.kind == 'C' && q0.kind == 'B') {
+        // c >= b: c - b does not borrow; a constant above 255 is always the larger.
+        const std::string k = "((" + p0.ref + ") & 0xFFFF)";
+        out.push_back("	if " + k + " > 0xFF");
+        out.push_back("	bsf	STATUS, C");
+        out.push_back("	else");
+        Load(ByteOf(q0, 0), out);
+        out.push_back("	sublw	" + k);
+        out.push_back("	QL?B0");
+        out.push_back("	endif");
+        return;
+    }
+    if (p0.kind == 'W' && q0.kind == 'C') {
+        // A constant with a zero low byte needs only the high bytes.
+        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
+        out.push_back("	if (" + k + " & 0xFF) == 0");
+        out.push_back("	if " + k + " == 0");
+        out.push_back("	bsf	STATUS, C");
+        out.push_back("	else");
+        out.push_back("	movlw	high " + k);
+        OpW("sub", ByteOf(p0, 1), out);
+        out.push_back("	QL?B0");
+        out.push_back("	endif");
+        out.push_back("	else");
+        CompareGeBytes(p0, q0, out);
+        out.push_back("	endif");
+        return;
+    }
+    CompareGeBytes(p0, q0, out);
+}
+
+// Leaves Z set when p == q; ends in bank 0. A byte against a constant above 255 is unequal at
+// assembly time; a value against 0 is tested without a constant.
+void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
+    if (p0.kind == 'C' && q0.kind != 'C') {
+        CompareEq(q0, p0, out);
+        return;
+    }
+    if ((p0.kind == 'B' || p0.kind == 'W') && q0.kind == 'C') {
+        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
+        if (p0.kind == 'B') {
+            out.push_back("	if " + k + " > 0xFF");
+            out.push_back("	iorlw	1");
+            out.push_back("	else");
+        }
+        out.push_back("	if " + k + " == 0");
+        Load(ByteOf(p0, 0), out);
+        if (p0.kind == 'W') OpW("or", ByteOf(p0, 1), out);
+        out.push_back("	QL?B0");
+        out.push_back("	else");
+        CompareEqBytes(p0, q0, out);
+        out.push_back("	endif");
+        if (p0.kind == 'B') out.push_back("	endif");
+        return;
+    }
+    CompareEqBytes(p0, q0, out);
 }
 
 // W = 0 or 1 from a bit of STATUS, or the bit's complement.
@@ -539,8 +615,10 @@ void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines
 
 }  // namespace
 
-void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
-                Lines& out) {
+namespace {
+
+void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                       Lines& out) {
     const Operand x = AsBytes(x0, "QLX_R0", out);
     const Operand y = AsBytes(y0, "QLX_R1", out);
     const int bytes = d.kind == 'W' ? 2 : 1;
@@ -561,6 +639,23 @@ void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Op
         else
             StoreW(d, i, out);
     }
+}
+
+}  // namespace
+
+void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                Lines& out) {
+    if (!negateY && InPlaceKinds(x0, y0, d) && (y0.kind == 'C' || y0.kind == d.kind)) {
+        // d = d op y: the operation on the register itself, byte by byte.
+        WhenSame(x0, d, [&] {
+            for (int i = 0; i < (d.kind == 'W' ? 2 : 1); ++i) {
+                Load(ByteOf(y0, i), out);
+                On(kRegisterOp.at(op), i == 0 ? d.ref : HighOf(d.ref), ", f", out);
+            }
+        }, [&] { GenBitwiseGeneral(op, negateY, x0, y0, d, out); }, out);
+        return;
+    }
+    GenBitwiseGeneral(op, negateY, x0, y0, d, out);
 }
 
 void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
@@ -763,12 +858,36 @@ bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& ou
         out.push_back("\tgoto\tqlexit");
         step = Register('B', y.ref);
     }
-    if (byteByConst) out.push_back("\tif high (" + y.ref + ") == 0");
-    GenAdd(x, step, x, out);
-    // The sum is below the step exactly when the addition carried.
-    const Operand lowStep = byteByConst ? Register('C', "low (" + y.ref + ")") : step;
-    CompareGe(x, lowStep, out);
-    out.push_back("\tQL?JC\t" + label.ref);
+    if (byteByConst) {
+        // The carry of the addition itself decides (for a step of 1: the counter went round
+        // to 0).
+        out.push_back("\tif high (" + y.ref + ") == 0");
+        out.push_back("\tif low (" + y.ref + ") == 1");
+        On("incf", x.ref, ", f", out);
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JNZ\t" + label.ref);
+        out.push_back("\telse");
+        out.push_back("\tmovlw\tlow (" + y.ref + ")");
+        On("addwf", x.ref, ", f", out);
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JNC\t" + label.ref);
+        out.push_back("\tendif");
+    } else if (x.kind == 'W' && y.kind == 'C') {
+        // A step of 1: Z after the high byte's increment tells the counter went round to 0.
+        out.push_back("\tif ((" + y.ref + ") & 0xFFFF) == 1");
+        On("incf", x.ref, ", f", out);
+        On("btfsc\tSTATUS, Z\n\tincf", HighOf(x.ref), ", f", out);
+        out.push_back("\tQL?B0");
+        out.push_back("\tQL?JNZ\t" + label.ref);
+        out.push_back("\telse");
+    }
+    if (!byteByConst) {
+        GenAdd(x, step, x, out);
+        // The sum is below the step exactly when the addition carried.
+        CompareGe(x, step, out);
+        out.push_back("\tQL?JC\t" + label.ref);
+    }
+    if (x.kind == 'W' && y.kind == 'C') out.push_back("\tendif");
     if (byteByConst) {
         out.push_back("\telse");
         out.push_back("\tQL?BK\t" + x.ref);

@@ -1,5 +1,5 @@
 // LibCompareTest.cpp: comparisons (value results and conditional jumps), truth tests and the
-// FOR loop steps of QLX14.MAC, in every operand kind combination, checked in gpsim.
+// FOR loop steps of the macro libraries, in every operand kind combination, checked in gpsim.
 
 #include "lib/OpTester.h"
 
@@ -10,6 +10,15 @@
 using namespace qlxlib;
 
 namespace {
+
+// The forms on one part of each core: 14-bit, enhanced 14-bit, PIC18.
+std::vector<std::string> OnEachCore(const std::vector<OpCase>& cases) {
+    std::vector<std::string> failures;
+    for (const char* device : {"16F628A", "16F1825", "18F452"})
+        for (const std::string& f : RunCases(cases, device)) failures.push_back(std::string(device) + ": " + f);
+    return failures;
+}
+
 
 struct Comparison {
     const char* name;
@@ -39,7 +48,7 @@ class ComparisonOperator : public ::testing::TestWithParam<Comparison> {};
 TEST_P(ComparisonOperator, GivesOneOrZero) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const Comparison& c = GetParam();
-    auto failures = RunCases(BinaryCases(c.name, [&](unsigned a, unsigned b) { return c.holds(a, b) ? 1u : 0u; }, kPairs));
+    auto failures = OnEachCore(BinaryCases(c.name, [&](unsigned a, unsigned b) { return c.holds(a, b) ? 1u : 0u; }, kPairs));
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
@@ -61,7 +70,7 @@ TEST_P(ComparisonOperator, JumpsWhenItHolds) {
                 oc.expected = c.holds(oc.inputs[0].value, oc.inputs[1].value) ? 1 : 0;
                 cases.push_back(oc);
             }
-    auto failures = RunCases(cases);
+    auto failures = OnEachCore(cases);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
@@ -121,7 +130,7 @@ TEST(LibForStep, NextAndNextmStepAndJumpUnlessOverflow) {
                     }
                     cases.push_back(c);
                 }
-    auto failures = RunCases(cases);
+    auto failures = OnEachCore(cases);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
@@ -155,7 +164,7 @@ TEST_P(ComparisonOperator, AgainstEveryConstant) {
                 c.expected = cmp.holds(c.inputs[0].value, c.inputs[1].value) ? 1 : 0;
                 cases.push_back(c);
             }
-    auto failures = RunCases(cases);
+    auto failures = OnEachCore(cases);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
@@ -185,7 +194,7 @@ TEST(LibForStep, ConstantSteps) {
                     }
                     cases.push_back(c);
                 }
-    auto failures = RunCases(cases);
+    auto failures = OnEachCore(cases);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
