@@ -121,6 +121,11 @@ int AsmWriter::StatementError(FILE* source, int line, const std::string& file, c
     return CountError();
 }
 
+int AsmWriter::Detail(const char* fmt, ...) {
+    QLX_MESSAGE("  ");
+    return 0;
+}
+
 #undef QLX_MESSAGE
 
 void AsmWriter::RaiseFatal(const std::string& prefix, const char* fmt, va_list args) {

@@ -43,6 +43,8 @@ public:
     // the offending source line follows on the standard output.
     int StatementError(FILE* source, int line, const std::string& file, const char* fmt, ...)
         QLX_PRINTF(5, 6);
+    // A line that adds to the message before it ("\n  text"); counted as neither.
+    int Detail(const char* fmt, ...) QLX_PRINTF(2, 3);
     [[noreturn]] void Fatal(const char* fmt, ...) QLX_PRINTF(2, 3);
     [[noreturn]] void FatalLine(int line, const char* fmt, ...) QLX_PRINTF(3, 4);
     [[noreturn]] void FatalFileLine(int line, const std::string& file, const char* fmt, ...)

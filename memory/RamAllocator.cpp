@@ -3,6 +3,8 @@
 // free block), then the RAM section.
 #include "memory/RamAllocator.h"
 
+#include <algorithm>
+
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
 #include "memory/SymbolOutput.h"
@@ -47,7 +49,9 @@ void RamAllocator::Run() {
     CollectVariables();
     SortSymbols(sorted_, bAccess_ ? AccessBankCompare : ClassicCompare);
     BuildMap();
+    unplaced_ = 0;
     for (int32_t k = 1; k <= static_cast<int32_t>(sorted_.size()); ++k) Place(k);
+    if (unplaced_ > 0) ReportShortage();
     WriteVariableLines(map_, sorted_, model_.nStart);
     WriteAliasLines(table_);
     WriteConstantLines(table_);
@@ -60,6 +64,20 @@ void RamAllocator::Run() {
     // Bytes kept for the program outside the BANK ranges are marked taken: used and available.
     g_ctx.nRamAvailable = available;
     g_ctx.nRamUsed = used;
+}
+
+// After the variables that found no free block: what they all need against what the BANK
+// ranges hold, and the largest block left (an array needs one block of its size).
+void RamAllocator::ReportShortage() const {
+    int32_t available = 0, used = 0, largest = 0, run = 0;
+    for (int32_t entry : map_) {
+        if (entry != kMapNoRam) ++available;
+        if (entry > 0) ++used;
+        run = entry == kMapFree ? run + 1 : 0;
+        largest = std::max(largest, run);
+    }
+    g_writer.Detail("RAM: the variables need %d bytes, the device has %d for them; the largest free block holds %d.",
+                    used + unplaced_, available, largest);
 }
 
 bool RamAllocator::CheckModel() {
@@ -239,10 +257,12 @@ void RamAllocator::Place(int32_t k) {
         }
         return;
     }
-    if (std::optional<int32_t> a = SearchGeneral(0, size))
+    if (std::optional<int32_t> a = SearchGeneral(0, size)) {
         PlaceFound(k, *a);
-    else
+    } else {
         g_writer.Error("Unable to fit variable %s", s.pszName.c_str());
+        unplaced_ += size;
+    }
 }
 
 void RamAllocator::PlaceFound(int32_t k, int32_t address) {
@@ -274,6 +294,7 @@ void RamAllocator::PlaceFound(int32_t k, int32_t address) {
         }
         if (!next) {
             g_writer.Error("Unable to fit variable %s", s.pszName.c_str());
+            unplaced_ += size;
             return;
         }
         address = *next;

@@ -32,6 +32,7 @@ public:
 
 private:
     bool CheckModel();
+    void ReportShortage() const;
     void MakeTemporaries();
     bool PackBits();
     Symbol* EnterHolder(const char* format, int& counter, uint32_t flags, int32_t count, int32_t bank);
@@ -57,6 +58,7 @@ private:
 
     std::vector<std::pair<int32_t, int32_t>> kept_;  // address and size, in placement order
     std::vector<int32_t> map_;
+    int32_t unplaced_ = 0;  // bytes of the variables no free block took
     std::vector<Symbol*> sorted_;
 };
 

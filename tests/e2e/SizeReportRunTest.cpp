@@ -50,5 +50,20 @@ TEST(SizeReportRun, QuietOrNotAssembledPrintsNone) {
     }
 }
 
+// Variables that do not fit the part's RAM: each one that found no place named, then one line
+// with the bytes all of them need and those the part has for variables.
+TEST(SizeReportRun, RamThatDoesNotFitGivesTheCounts) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    // The 12F675's processor file gives 40 bytes for variables ($20..$47): A and C take 39.
+    test::TempDir dir;
+    const Build b = Compile(dir, "full", "A VAR BYTE[38]\nB VAR WORD[2]\nC VAR BYTE\nA[0] = 1 : B[0] = 2 : C = 3\nEND\n", "12F675");
+    EXPECT_NE(b.exitCode, 0);
+    const std::string text = b.out + b.err;
+    EXPECT_NE(text.find("ERROR: Unable to fit variable B\n  RAM: the variables need 43 bytes, the device has 40 for them; "
+                        "the largest free block holds 1."),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace qlx::e2e

@@ -217,7 +217,18 @@ TEST_F(RamAllocatorTest, PlacementWarningsAndErrors) {
              Var("B", TYPE_BYTE);
          },
          Equ("_", "B", "RAM_START + 000h"),
-         "\nERROR: Unable to fit variable HUGE"},
+         "\nERROR: Unable to fit variable HUGE"
+         "\n  RAM: the variables need 98 bytes, the device has 176 for them; the largest free block holds 95."},
+        {"RAM full: one line of counts after the last variable that found no place",
+         [] {
+             Var("X", TYPE_BYTE, 96);
+             Var("Y", TYPE_BYTE, 80);
+             Var("Z", TYPE_WORD);
+             Var("C", TYPE_BYTE);
+         },
+         Equ("_", "X", "RAM_START + 000h") + Equ("_", "Y", "RAM_START + 080h"),
+         "\nERROR: Unable to fit variable Z\nERROR: Unable to fit variable C"
+         "\n  RAM: the variables need 179 bytes, the device has 176 for them; the largest free block holds 0."},
         {"higher address first among fixed addresses",
          [] {
              Var("LOW", TYPE_WORD, 1, -1, 0x21);
