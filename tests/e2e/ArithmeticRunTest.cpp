@@ -183,7 +183,7 @@ TEST_P(ArithmeticRun, ResultsInRamMatchTheLibraryArithmetic) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ArithmeticRun,
-    ::testing::Combine(::testing::Values("16F628A", "16F877A", "16F1825", "16F1788", "18F452", "18F4550", "18F26K22"),
+    ::testing::Combine(::testing::Values("16F628A", "16F877A", "16F88", "16F887", "16F690", "16F1825", "16F1788", "18F452", "18F4550", "18F26K22"),
                        ::testing::Values(Inputs{1234, 567, 200, 7, 1, 0},      // ordinary values
                                          Inputs{0xFFF0, 0, 0, 17, 0, 1},       // / 0, // 0, long shifts
                                          Inputs{0x8001, 0x8001, 255, 1, 1, 1}  // equal operands, bit 15 set

@@ -64,7 +64,7 @@ TEST_P(ArrayElementRun, StoresAndLoadsInBothHalves) {
     EXPECT_EQ(ValueOf(ram, b.At("_R4"), 'B'), 255u);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, ArrayElementRun, ::testing::Values("16F628A", "16F877A"),
+INSTANTIATE_TEST_SUITE_P(E2e, ArrayElementRun, ::testing::Values("16F628A", "16F877A", "16F88", "16F887", "16F690"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

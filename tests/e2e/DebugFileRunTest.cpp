@@ -99,7 +99,8 @@ TEST_P(DebugFileRun, RewrittenCodLeadsGpsimThroughTheBasicLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DebugFileRun,
-                         ::testing::Values(DebugParam{"16F628A", "PORTB.0"}, DebugParam{"16F1825", "PORTA.0"},
+                         ::testing::Values(DebugParam{"16F628A", "PORTB.0"}, DebugParam{"16F88", "PORTB.0"}, DebugParam{"16F887", "PORTB.0"},
+                                           DebugParam{"12F675", "GPIO.0"}, DebugParam{"16F690", "PORTC.0"}, DebugParam{"16F1825", "PORTA.0"},
                                            DebugParam{"12F1822", "PORTA.0"}, DebugParam{"18F452", "PORTB.0"},
                                            DebugParam{"18F4550", "PORTB.0"}),
                          [](const auto& info) { return info.param.first; });

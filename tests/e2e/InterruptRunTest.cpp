@@ -25,7 +25,7 @@ Stop RunToLabelWithCycle(const Build& b, const std::string& label, const std::st
     EXPECT_EQ(out.find("cycle break"), std::string::npos) << label << " not reached\n" << out;
     Stop s;
     s.ram = RamDump(out);
-    static const std::regex cycleLine(R"(0x([0-9A-Fa-f]{16}) p16f)");
+    static const std::regex cycleLine(R"(0x([0-9A-Fa-f]{16}) p1[026][a-z0-9]+ )");
     std::smatch m;
     const size_t hit = out.find("Hit a Breakpoint!");
     const std::string after = hit == std::string::npos ? std::string() : out.substr(hit);
@@ -90,7 +90,7 @@ TEST_P(TimerInterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled
     EXPECT_EQ(ValueOf(done.ram, b.At("_TICKS"), 'B'), 50u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TimerInterruptRun, ::testing::Values("16F628A", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Devices, TimerInterruptRun, ::testing::Values("16F628A", "16F88", "16F887", "12F675", "16F690", "16F1825"));
 
 // RESUME label: every overflow goes on at restart instead of the interrupted statement.
 // Restart counts its runs, so it runs once at the start and once per overflow.

@@ -122,6 +122,8 @@ TEST_P(HserinItemsRun, HserinItems) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, HserinItemsRun,
                          ::testing::Values(std::pair<std::string, std::string>{"16F628A", "portb1"},
+                                           std::pair<std::string, std::string>{"16F887", "portc7"},
+                                           std::pair<std::string, std::string>{"16F690", "portb5"},
                                            std::pair<std::string, std::string>{"16F1825", "portc5"},
                                            std::pair<std::string, std::string>{"18F452", "portc7"}),
                          [](const auto& info) { return info.param.first; });

@@ -232,7 +232,7 @@ TEST(TableMemoryRunPages, LookupTablesAcrossBoundaries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "12F1840", "16F1825", "16F1788",
+INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "16F88", "16F887", "16F690", "12F1840", "16F1825", "16F1788",
                                                                  "18F452", "18F4550", "18F26K22"));
 
 }  // namespace
