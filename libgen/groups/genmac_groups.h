@@ -20,6 +20,7 @@ struct GroupTarget {
     std::string indirect;     // the register it reaches: INDF, INDF0
     std::string portsHigh;    // the instruction that gives it the ports' high part (IRP, FSR0H)
     std::string toDirection;  // the instruction that moves it from a port to its TRIS register
+    Lines timer2ToR1;         // QLX_HW_PR2 into QLX_R1 and QLX_HW_T2CON into QLX_R1 + 1 (HPWM)
 };
 const GroupTarget& Target();
 
@@ -34,6 +35,9 @@ void ArrayPointer(const Operand& array, int flags, Lines& out);
 void GenPinLookup(const Operand& pin, Lines& out);
 
 // ---- The groups --------------------------------------------------------------------------------
+// The converter and the CCP modules: ADCIN, HPWM (genmac_peripherals.cpp; the routines are in
+// QLX14HW.LIB, QLX14EHW.LIB, QLX18HW.LIB).
+void AddPeripherals(std::vector<MacroFamily>& table);
 // Formatted output (number formats, STR, REP) and the commands that send characters: SEROUT,
 // SEROUT2, DEBUG, HSEROUT, LCDOUT (genmac_serout.cpp, QLX14SER.LIB).
 void AddSerialOutput(std::vector<MacroFamily>& table);

@@ -1,5 +1,5 @@
 // genmac_hardware.cpp: the families of one command group of the macro file generator (see
-// genmac_groups.h): interrupt and debug handlers, ADCIN, HPWM, program memory and USB commands.
+// genmac_groups.h): interrupt and debug handlers, program memory and USB commands (ADCIN and HPWM are shared: libgen/groups/genmac_peripherals.cpp).
 // The routines and assembly-time helpers they use are in QLX14HW.LIB.
 #include "libgen/pic14/genmac_groups.h"
 
@@ -56,58 +56,6 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
                        "\tmovwf\tQLX_DEBUG_ADDRESS", "\tQL?BK\tQLX_DEBUG_ADDRESS + 1", "\tmovlw\thigh (qlnext)",
                        "\tmovwf\tQLX_DEBUG_ADDRESS + 1", "\tendif", "\tbsf\tQLX_FLAGS, QLX_INDEBUG",
                        "\tQL?CALL\tLabel", "qlnext"}));
-}
-
-// ---- ADCIN, HPWM ------------------------------------------------------------------------------
-
-void AddPeripherals(std::vector<MacroFamily>& t) {
-    // ADCIN channel, variable: one conversion by QLX_ADCIN, the result in QLX_R1.
-    t.push_back(Command(
-        "ADCIN", {kValue, kDest},
-        [](const std::vector<Operand>& o, Lines& out) {
-            LoadWord(o[0], "QLX_R0", out);
-            out.push_back("\tQL?CALL\tQLX_ADCIN");
-            StoreWord("QLX_R1", o[1], out);
-            return true;
-        },
-        {"QLX_ADCIN_USED"}));
-    // HPWM channel, duty, frequency: PR2 and the prescaler from a constant frequency at assembly
-    // time (QL?HPWMF) or from a variable one by QLX_HPWMF, the duty scaled to the period by
-    // QLX_HPWMDC, the registers set by QLX_HPWMSET.
-    for (const char* freqKinds : {"C", "BWT"}) {
-        const bool constant = std::string(freqKinds) == "C";
-        std::vector<std::string> used = {"QLX_HPWMDC_USED", "QLX_HPWMSET_USED"};
-        if (!constant) used.push_back("QLX_HPWMF_USED");
-        t.push_back(Command(
-            "HPWM", {kValue, kValue, freqKinds},
-            [constant](const std::vector<Operand>& o, Lines& out) {
-                if (o[0].kind == 'C') out.push_back("\tQL?HPWMCH\t" + o[0].ref);
-                if (constant) {
-                    out.push_back("\tQL?HPWMF\t" + o[2].ref);
-                    out.push_back("\tQL?STK\tQLX_R1, low (4 * (QLXHPR2 + 1))");
-                    out.push_back("\tQL?STK\tQLX_R1 + 1, high (4 * (QLXHPR2 + 1))");
-                } else {
-                    LoadWord(o[2], "QLX_R0", out);
-                    out.push_back("\tQL?CALL\tQLX_HPWMF");
-                }
-                LoadWord(o[1], "QLX_R0", out);
-                out.push_back("\tQL?CALL\tQLX_HPWMDC");
-                LoadWord(o[0], "QLX_R0", out);
-                if (constant) {
-                    out.push_back("\tQL?STK\tQLX_R1, QLXHPR2");
-                    out.push_back("\tQL?STK\tQLX_R1 + 1, QLXHPT2");
-                } else {
-                    out.push_back("\tQL?B0");
-                    out.push_back("\tmovf\tQLX_HW_PR2, W");
-                    out.push_back("\tmovwf\tQLX_R1");
-                    out.push_back("\tmovf\tQLX_HW_T2CON, W");
-                    out.push_back("\tmovwf\tQLX_R1 + 1");
-                }
-                out.push_back("\tQL?CALL\tQLX_HPWMSET");
-                return true;
-            },
-            used));
-    }
 }
 
 // ---- Hardware a part may lack -----------------------------------------------------------------
@@ -183,7 +131,7 @@ void AddUsb(std::vector<MacroFamily>& t) {
 
 void AddHardwareCommands(std::vector<MacroFamily>& t) {
     AddInterrupts(t);
-    AddPeripherals(t);
+    genmac::AddPeripherals(t);
     AddProgramMemory(t);
     AddUsb(t);
 }

@@ -5,7 +5,8 @@
 namespace genmac {
 
 const GroupTarget& Target() {
-    static const GroupTarget target{"FSR0L", "INDF0", "\tclrf\tFSR0H", "\tbsf\tFSR0L, 7"};
+    static const GroupTarget target{"FSR0L", "INDF0", "\tclrf\tFSR0H", "\tbsf\tFSR0L, 7",
+                                    {"\tQL?B0", "\tmovf\tQLX_HW_PR2, W", "\tmovwf\tQLX_R1", "\tmovf\tQLX_HW_T2CON, W", "\tmovwf\tQLX_R1 + 1"}};
     return target;
 }
 

@@ -9,7 +9,8 @@ namespace genmac {
 // setf gives FSR0H its four bits set: the ports' page 0xF. QL?TOTRIS is QLX18.LIB's step from a
 // port to its TRIS register (0x12 above on every PIC18 part).
 const GroupTarget& Target() {
-    static const GroupTarget target{"FSR0L", "INDF0", "\tsetf\tFSR0H", "\tQL?TOTRIS"};
+    static const GroupTarget target{"FSR0L", "INDF0", "\tsetf\tFSR0H", "\tQL?TOTRIS",
+                                    {"\tmovff\tQLX_HW_PR2, QLX_R1", "\tmovff\tQLX_HW_T2CON, QLX_R1 + 1"}};
     return target;
 }
 

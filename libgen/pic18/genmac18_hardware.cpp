@@ -1,10 +1,11 @@
 // genmac18_hardware.cpp: the PIC18 families of the on-chip group (genmac18_hardware.h):
-// interrupt and debug handlers, ADCIN, HPWM, program memory. The routines and assembly-time helpers they use are in
+// interrupt and debug handlers and program memory (ADCIN and HPWM: libgen/groups). The routines and helpers they use are in
 // QLX18HW.LIB.
 #include "libgen/pic18/genmac18_hardware.h"
 
 #include <string>
 
+#include "libgen/groups/genmac_groups.h"
 #include "libgen/pic18/genmac18_code.h"
 
 namespace genmac::pic18 {
@@ -55,55 +56,6 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
                        "\tcall\tLabel", "qlnext"}));
 }
 
-// ---- ADCIN -------------------------------------------------------------------------------------
-
-void AddPeripherals(std::vector<MacroFamily>& t) {
-    // ADCIN channel, variable: one conversion by QLX_ADCIN, the result in QLX_R1.
-    t.push_back(Command(
-        "ADCIN", {kValue, kDest},
-        [](const std::vector<Operand>& o, Lines& out) {
-            LoadWord(o[0], "QLX_R0", out);
-            out.push_back("\tQL?CALL\tQLX_ADCIN");
-            StoreWord("QLX_R1", o[1], out);
-            return true;
-        },
-        {"QLX_ADCIN_USED"}));
-    // HPWM channel, duty, frequency: PR2 and the prescaler from a constant frequency at assembly
-    // time (QL?HPWMF) or from a variable one by QLX_HPWMF, the duty scaled to the period by
-    // QLX_HPWMDC, the registers set by QLX_HPWMSET.
-    for (const char* freqKinds : {"C", "BWT"}) {
-        const bool constant = std::string(freqKinds) == "C";
-        std::vector<std::string> used = {"QLX_HPWMDC_USED", "QLX_HPWMSET_USED"};
-        if (!constant) used.push_back("QLX_HPWMF_USED");
-        t.push_back(Command(
-            "HPWM", {kValue, kValue, freqKinds},
-            [constant](const std::vector<Operand>& o, Lines& out) {
-                if (o[0].kind == 'C') out.push_back("\tQL?HPWMCH\t" + o[0].ref);
-                if (constant) {
-                    out.push_back("\tQL?HPWMF\t" + o[2].ref);
-                    out.push_back("\tQL?STK\tQLX_R1, low (4 * (QLXHPR2 + 1))");
-                    out.push_back("\tQL?STK\tQLX_R1 + 1, high (4 * (QLXHPR2 + 1))");
-                } else {
-                    LoadWord(o[2], "QLX_R0", out);
-                    out.push_back("\tQL?CALL\tQLX_HPWMF");
-                }
-                LoadWord(o[1], "QLX_R0", out);
-                out.push_back("\tQL?CALL\tQLX_HPWMDC");
-                LoadWord(o[0], "QLX_R0", out);
-                if (constant) {
-                    out.push_back("\tQL?STK\tQLX_R1, QLXHPR2");
-                    out.push_back("\tQL?STK\tQLX_R1 + 1, QLXHPT2");
-                } else {
-                    out.push_back("\tmovff\tQLX_HW_PR2, QLX_R1");
-                    out.push_back("\tmovff\tQLX_HW_T2CON, QLX_R1 + 1");
-                }
-                out.push_back("\tQL?CALL\tQLX_HPWMSET");
-                return true;
-            },
-            used));
-    }
-}
-
 // ---- Program memory ---------------------------------------------------------------------------
 // Addresses count bytes, as the PIC18's program memory does: READCODE reads the word at an
 // address (its low byte there, the high byte above), PEEKCODE the byte, WRITECODE loads a word
@@ -116,10 +68,10 @@ void AddProgramMemory(std::vector<MacroFamily>& t) {
         t.push_back(Command(
             name, {kValue, kDest},
             [low](const std::vector<Operand>& o, Lines& out) {
-                LoadWord(o[0], "QLX_R0", out);
+                pic18::LoadWord(o[0], "QLX_R0", out);
                 out.push_back("\tQL?CALL\tQLX_READCODE");
                 if (low) out.push_back("\tclrf\tQLX_R1 + 1");
-                StoreWord("QLX_R1", o[1], out);
+                pic18::StoreWord("QLX_R1", o[1], out);
                 return true;
             },
             {"QLX_READCODE_USED"}));
@@ -130,8 +82,8 @@ void AddProgramMemory(std::vector<MacroFamily>& t) {
             out.push_back("\tif !QLX_FLASH_WRITE");
             out.push_back("\tQLX_NO?WRITECODE");
             out.push_back("\telse");
-            LoadWord(o[0], "QLX_R0", out);
-            LoadWord(o[1], "QLX_R1", out);
+            pic18::LoadWord(o[0], "QLX_R0", out);
+            pic18::LoadWord(o[1], "QLX_R1", out);
             out.push_back("\tQL?CALL\tQLX_WRITECODE");
             out.push_back("\tendif");
             return true;
@@ -143,7 +95,7 @@ void AddProgramMemory(std::vector<MacroFamily>& t) {
             out.push_back("\tif !QLX_FLASH_WRITE");
             out.push_back("\tQLX_NO?ERASECODE");
             out.push_back("\telse");
-            LoadWord(o[0], "QLX_R0", out);
+            pic18::LoadWord(o[0], "QLX_R0", out);
             out.push_back("\tQL?CALL\tQLX_ERASECODE");
             out.push_back("\tendif");
             return true;
@@ -157,7 +109,7 @@ void AddProgramMemory(std::vector<MacroFamily>& t) {
 
 void AddHardwareCommands(std::vector<MacroFamily>& t) {
     AddInterrupts(t);
-    AddPeripherals(t);
+    genmac::AddPeripherals(t);
     AddProgramMemory(t);
 }
 
