@@ -2,6 +2,7 @@
 // by byte: a byte of an operand is a register, a constant expression, or a known zero (the high
 // byte of a byte operand), and each template picks the shortest form for what it gets.
 #include "libgen/pic14/genmac_code.h"
+#include "libgen/groups/genmac_bytes.h"
 
 #include <functional>
 #include <map>
@@ -10,119 +11,6 @@
 namespace genmac {
 
 namespace {
-
-enum class ByteKind { Reg, Const, Zero };
-
-struct Byte {
-    ByteKind kind;
-    std::string text;
-};
-
-std::string HighOf(const std::string& reg) { return "(" + reg + ") + 1"; }
-
-// Byte i (0 low, 1 high) of a byte, word or constant operand's 16-bit value. Bit operands are
-// copied into a work register first (AsBytes).
-Byte ByteOf(const Operand& op, int i) {
-    switch (op.kind) {
-        case 'C':
-            return {ByteKind::Const, (i == 0 ? "low (" : "high (") + op.ref + ")"};
-        case 'W':
-            return {ByteKind::Reg, i == 0 ? op.ref : HighOf(op.ref)};
-        case 'B':
-            return i == 0 ? Byte{ByteKind::Reg, op.ref} : Byte{ByteKind::Zero, ""};
-        default:
-            throw std::logic_error("bit operand used as bytes");
-    }
-}
-
-// A bit operand becomes a work register holding 0 or 1; other operands stay as they are.
-Operand AsBytes(const Operand& op, const std::string& scratch, Lines& out) {
-    if (op.kind != 'T') return op;
-    out.push_back("\tclrf\t" + scratch);
-    out.push_back("\tQL?BK\t" + op.reg);
-    out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
-    out.push_back("\tincf\t" + scratch + ", f");
-    return Register('B', scratch);
-}
-
-const std::map<std::string, std::string> kLiteralOp = {
-    {"add", "addlw"}, {"sub", "sublw"}, {"and", "andlw"}, {"or", "iorlw"}, {"xor", "xorlw"}};
-const std::map<std::string, std::string> kRegisterOp = {
-    {"add", "addwf"}, {"sub", "subwf"}, {"and", "andwf"}, {"or", "iorwf"}, {"xor", "xorwf"}};
-
-// W = byte b.
-void Load(const Byte& b, Lines& out) {
-    switch (b.kind) {
-        case ByteKind::Reg:
-            out.push_back("\tQL?BK\t" + b.text);
-            out.push_back("\tmovf\t" + b.text + ", W");
-            break;
-        case ByteKind::Const:
-            out.push_back("\tmovlw\t" + b.text);
-            break;
-        case ByteKind::Zero:
-            out.push_back("\tmovlw\t0");
-            break;
-    }
-}
-
-// W = b op W (for sub: W = b - W).
-void OpW(const std::string& op, const Byte& b, Lines& out) {
-    switch (b.kind) {
-        case ByteKind::Reg:
-            out.push_back("\tQL?BK\t" + b.text);
-            out.push_back("\t" + kRegisterOp.at(op) + "\t" + b.text + ", W");
-            break;
-        case ByteKind::Const:
-            out.push_back("\t" + kLiteralOp.at(op) + "\t" + b.text);
-            break;
-        case ByteKind::Zero:
-            out.push_back("\t" + kLiteralOp.at(op) + "\t0");
-            break;
-    }
-}
-
-// Stores W into byte i of a byte or word destination.
-void StoreW(const Operand& dest, int i, Lines& out) {
-    const std::string reg = i == 0 ? dest.ref : HighOf(dest.ref);
-    out.push_back("\tQL?BK\t" + reg);
-    out.push_back("\tmovwf\t" + reg);
-}
-
-// Stores bit 0 of W into a bit destination. The bit is set or cleared, never both, so a port
-// pin does not pass through the other level.
-void StoreBitW(const Operand& dest, Lines& out) {
-    out.push_back("\tandlw\t1");
-    out.push_back("\tQL?BK\t" + dest.reg);
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tbsf\t" + dest.reg + ", " + dest.bit);
-    out.push_back("\tbtfsc\tSTATUS, Z");
-    out.push_back("\tbcf\t" + dest.reg + ", " + dest.bit);
-}
-
-void ClearHigh(const Operand& dest, Lines& out) {
-    out.push_back("\tQL?BK\t" + HighOf(dest.ref));
-    out.push_back("\tclrf\t" + HighOf(dest.ref));
-}
-
-// W = 1 when the operand is not zero, else 0; Z tells the same.
-void Truth(const Operand& op, Lines& out) {
-    if (op.kind == 'T') {
-        out.push_back("\tmovlw\t0");
-        out.push_back("\tQL?BK\t" + op.reg);
-        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
-        out.push_back("\tmovlw\t1");
-        out.push_back("\tiorlw\t0");
-    } else if (op.kind == 'C') {
-        out.push_back("\tmovlw\t((" + op.ref + ") & 0xFFFF) != 0");
-        out.push_back("\tiorlw\t0");
-    } else {
-        Load(ByteOf(op, 0), out);
-        if (op.kind == 'W') OpW("or", ByteOf(op, 1), out);
-        out.push_back("\tbtfss\tSTATUS, Z");
-        out.push_back("\tmovlw\t1");
-    }
-}
 
 void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out);
 void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out);
@@ -243,15 +131,6 @@ void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out) {
     OpW("xor", ByteOf(p, 1), out);
     out.push_back("\tQL?B0");
     out.push_back("qldone");
-}
-
-// W = 0 or 1 from a bit of STATUS, or the bit's complement.
-void FlagToW(const std::string& test, Lines& out) {
-    const bool carry = test == "C" || test == "NC";
-    const bool whenSet = test == "C" || test == "Z";
-    out.push_back("\tmovlw\t0");
-    out.push_back(std::string("\t") + (whenSet ? "btfsc" : "btfss") + "\tSTATUS, " + (carry ? "C" : "Z"));
-    out.push_back("\tmovlw\t1");
 }
 
 // The high byte of an addition's second operand, incremented by the carry of the low bytes;
@@ -445,22 +324,7 @@ void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
     }
 }
 
-void StoreFlagValue(const Operand& dest, Lines& out) {
-    if (dest.kind == 'T') {
-        StoreBitW(dest, out);
-        return;
-    }
-    StoreW(dest, 0, out);
-    if (dest.kind == 'W') ClearHigh(dest, out);
-}
-
 namespace {
-
-// Instruction on register `reg` with its bank selected.
-void On(const std::string& op, const std::string& reg, const std::string& rest, Lines& out) {
-    out.push_back("\tQL?BK\t" + reg);
-    out.push_back("\t" + op + "\t" + reg + rest);
-}
 
 // d = d + y (d a byte or word variable, y a byte, word or constant; a byte d keeps the low
 // byte). Carries go from the low byte into the high byte: a high byte of $FF plus the carry
@@ -546,24 +410,6 @@ void SubInPlace(const Operand& d, const Operand& y, Lines& out) {
     out.push_back("\tbtfss\tSTATUS, C");
     out.push_back("\tincf\t" + yh + ", W");
     On("subwf", dh, ", f", out);
-}
-
-// Whether d = x op y may work on d in place: d a byte or word variable, x the same register
-// (a byte destination takes the low byte of any byte or word x), y no bit.
-bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d) {
-    if (y.kind == 'T' || (d.kind != 'B' && d.kind != 'W')) return false;
-    if (d.kind == 'B') return x.kind == 'B' || x.kind == 'W';
-    return x.kind == 'W';
-}
-
-// Wraps `inPlace` and `general` in an assembly-time test of x and d being one register.
-template <typename A, typename B>
-void WhenSame(const Operand& x, const Operand& d, A inPlace, B general, Lines& out) {
-    out.push_back("\tif (" + x.ref + ") == (" + d.ref + ")");
-    inPlace();
-    out.push_back("\telse");
-    general();
-    out.push_back("\tendif");
 }
 
 void GenAddGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out);
@@ -688,22 +534,6 @@ void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, c
 
 }  // namespace
 
-void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
-                Lines& out) {
-    Truth(x, out);
-    out.push_back("\tmovwf\tQLX_R0");
-    Truth(y, out);
-    if (negateY) out.push_back("\txorlw\t1");
-    out.push_back("\t" + kRegisterOp.at(op) + "\tQLX_R0, W");
-    StoreFlagValue(d, out);
-}
-
-void GenLnot(const Operand& y, const Operand& d, Lines& out) {
-    Truth(y, out);
-    out.push_back("\txorlw\t1");
-    StoreFlagValue(d, out);
-}
-
 namespace {
 
 // A jump when bit operand b is set (whenSet) or clear, bank 0 selected at the jump: tested in
@@ -822,14 +652,6 @@ void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& 
     out.push_back(jump);
 }
 
-void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
-                const Operand& d, Lines& out) {
-    static const char* const kInputRegisters[] = {"QLX_R0", "QLX_R1"};
-    for (size_t i = 0; i < inputs.size() && i < 2; ++i) LoadWord(inputs[i], kInputRegisters[i], out);
-    out.push_back("\tQL?CALL\t" + entry);
-    StoreWord(result, d, out);
-}
-
 void GenNot(const Operand& y0, const Operand& d, Lines& out) {
     const Operand y = AsBytes(y0, "QLX_R1", out);
     const int bytes = d.kind == 'W' ? 2 : 1;
@@ -840,12 +662,6 @@ void GenNot(const Operand& y0, const Operand& d, Lines& out) {
         else
             StoreW(d, i, out);
     }
-}
-
-void GenUminus(const Operand& y, const Operand& d, Lines& out) {
-    LoadWord(y, "QLX_R0", out);
-    NegateR0(out);
-    StoreWord("QLX_R0", d, out);
 }
 
 void GenAbs(const Operand& y, const Operand& d, Lines& out) {
@@ -1107,18 +923,6 @@ void GenPinLookup(const Operand& pin, Lines& out) {
     out.push_back("\tQL?CALL\tQLX_PINADR");
 }
 
-void GenPause(const Operand& ms, Lines& out) {
-    LoadWord(ms, "QLX_R0", out);
-    out.push_back("\tQL?CALL\tQLX_PAUSE");
-}
-
-void GenPauseUs(const Operand& us, Lines& out) {
-    out.push_back("\tlocal\tqlstart");
-    out.push_back("qlstart");
-    LoadWord(us, "QLX_R0", out);
-    out.push_back("\tQL?PAUSEUS\tqlstart");
-}
-
 namespace {
 
 // FSR and IRP = the element of a byte or word array at a byte index. With `oneHalf` (the
@@ -1339,12 +1143,6 @@ void CountDownT(Lines& out) {
     out.push_back("\tdecf\tQLX_T + 1, f");
 }
 
-// Z set when QLX_T is zero.
-void TestT(Lines& out) {
-    out.push_back("\tmovf\tQLX_T, W");
-    out.push_back("\tiorwf\tQLX_T + 1, W");
-}
-
 }  // namespace
 
 void GenBranch(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
@@ -1477,18 +1275,6 @@ void GenLookdownStep(const Operand& value, Lines& out) {
 
 // ---- Memory: data EEPROM, registers by address, RANDOM, SWAP ---------------------------------
 
-void GenRead(const Operand& address, const Operand& dest, Lines& out) {
-    LoadWord(address, "QLX_R0", out);
-    out.push_back("\tQL?CALL\tQLX_EEREAD");
-    GenMove(Register('B', "QLX_R1"), dest, out);
-}
-
-void GenWrite(const Operand& address, const Operand& value, Lines& out) {
-    LoadWord(address, "QLX_R0", out);
-    LoadWord(value, "QLX_R1", out);
-    out.push_back("\tQL?CALL\tQLX_EEWRITE");
-}
-
 namespace {
 
 // FSR and IRP from the address in QLX_R0 (bit 8 selects the upper 256 bytes).
@@ -1520,20 +1306,6 @@ void GenPoke(const Operand& address, const Operand& value, Lines& out) {
     out.push_back("\tmovf\tQLX_R1, W");
     out.push_back("\tmovwf\tINDF");
     out.push_back("\tbcf\tSTATUS, IRP");
-}
-
-void GenRandom(const Operand& var, Lines& out) {
-    LoadWord(var, "QLX_R0", out);
-    out.push_back("\tQL?CALL\tQLX_RANDOM");
-    GenMove(Register('W', "QLX_R0"), var, out);
-}
-
-void GenSwap(const Operand& a, const Operand& b, Lines& out) {
-    GenMove(a, Register('W', "QLX_R0"), out);
-    out.push_back("\tQL?B0");
-    GenMove(b, a, out);
-    out.push_back("\tQL?B0");
-    GenMove(Register('W', "QLX_R0"), b, out);
 }
 
 }  // namespace genmac
@@ -1789,6 +1561,12 @@ void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::str
                   },
                   out);
     out.push_back("\tendif");
+}
+
+void GenUminus(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    NegateR0(out);
+    StoreWord("QLX_R0", d, out);
 }
 
 }  // namespace genmac

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libgen/core/genmac_operand.h"
+#include "libgen/groups/genmac_templates.h"
 
 namespace genmac {
 
@@ -13,23 +14,16 @@ namespace genmac {
 // those of QLX14.LIB, and between two macros bank 0 is selected.
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out);
 void StoreWord(const std::string& scratch, const Operand& dest, Lines& out);
-void StoreFlagValue(const Operand& dest, Lines& out);
 
 // Operations: x, y the inputs, d the destination (a label for comparison jumps).
 void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 // and / or / xor of x and y, or of x and the complement of y.
 void GenBitwise(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
-// Logical and / or / xor of the truth values (non-zero is true), y's negated on request.
-void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
-void GenLnot(const Operand& y, const Operand& d, Lines& out);
 // One of CMPEQ, CMPNE, CMPLT, CMPGT, CMPLE, CMPGE: a flag value or, for a label, a jump.
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 // CMPT (jump when non-zero) or CMPF (jump when zero).
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
-// A library routine on QLX_R0 (and QLX_R1) whose result lands in work register `result`.
-void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
-                const Operand& d, Lines& out);
 // Shifts, / and // by a constant inline (a count or divisor from a variable, and a divisor
 // that is no power of two, by the routines); multiplication of two bytes by the 8 x 8 routine,
 // into a byte by a small constant or a power of two inline. `result` names the work register
@@ -62,10 +56,6 @@ void ArrayPointer(const Operand& array, int flags, Lines& out);
 // W and QLX_R4 the pin's mask, Z set when the number names no pin (a word of 256 or more names
 // none). Bank 0 is selected afterwards.
 void GenPinLookup(const Operand& pin, Lines& out);
-void GenPause(const Operand& ms, Lines& out);
-// PAUSEUS: the load of the microseconds is padded to a fixed number of cycles, so the call's
-// whole cost is a constant the routine takes off the wait.
-void GenPauseUs(const Operand& us, Lines& out);
 // Array elements, reached through FSR and IRP: `array` is a byte (B), word (W) or bit (T)
 // array, its element `index` lies index elements (bits for a bit array) from its start, a word
 // element low byte first. There is no range check: the address wraps within the 512 bytes
@@ -87,12 +77,7 @@ void GenLookupTableStep(const Operand& value, Lines& out);
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
                  const Operand& dest, Lines& out);
 void GenLookdownStep(const Operand& value, Lines& out);
-// Data EEPROM bytes, registers by address (FSR and IRP), RANDOM's next value, SWAP.
-void GenRead(const Operand& address, const Operand& dest, Lines& out);
-void GenWrite(const Operand& address, const Operand& value, Lines& out);
 void GenPeek(const Operand& address, const Operand& dest, Lines& out);
 void GenPoke(const Operand& address, const Operand& value, Lines& out);
-void GenRandom(const Operand& var, Lines& out);
-void GenSwap(const Operand& a, const Operand& b, Lines& out);
 
 }  // namespace genmac

@@ -3,6 +3,7 @@
 // any bank, addwfc/subwfb for the high bytes, conditional branches inside a block, and FSR0 over
 // the whole RAM for arrays and registers by address.
 #include "libgen/pic18/genmac18_code.h"
+#include "libgen/groups/genmac_bytes.h"
 
 #include <map>
 #include <stdexcept>
@@ -10,67 +11,6 @@
 namespace genmac::pic18 {
 
 namespace {
-
-enum class ByteKind { Reg, Const, Zero };
-
-struct Byte {
-    ByteKind kind;
-    std::string text;
-};
-
-std::string HighOf(const std::string& reg) { return "(" + reg + ") + 1"; }
-
-// Byte i (0 low, 1 high) of a byte, word or constant operand's 16-bit value.
-Byte ByteOf(const Operand& op, int i) {
-    switch (op.kind) {
-        case 'C':
-            return {ByteKind::Const, (i == 0 ? "low (" : "high (") + op.ref + ")"};
-        case 'W':
-            return {ByteKind::Reg, i == 0 ? op.ref : HighOf(op.ref)};
-        case 'B':
-            return i == 0 ? Byte{ByteKind::Reg, op.ref} : Byte{ByteKind::Zero, ""};
-        default:
-            throw std::logic_error("bit operand used as bytes");
-    }
-}
-
-// The value of a constant or zero byte as an assembler expression.
-std::string ConstText(const Byte& b) { return b.kind == ByteKind::Zero ? "0" : b.text; }
-
-// A bit operand becomes a work register holding 0 or 1; other operands stay as they are.
-Operand AsBytes(const Operand& op, const std::string& scratch, Lines& out) {
-    if (op.kind != 'T') return op;
-    out.push_back("\tclrf\t" + scratch);
-    out.push_back("\tQL?BK\t" + op.reg);
-    out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
-    out.push_back("\tincf\t" + scratch + ", f");
-    return Register('B', scratch);
-}
-
-const std::map<std::string, std::string> kLiteralOp = {
-    {"add", "addlw"}, {"sub", "sublw"}, {"and", "andlw"}, {"or", "iorlw"}, {"xor", "xorlw"}};
-const std::map<std::string, std::string> kRegisterOp = {
-    {"add", "addwf"}, {"sub", "subwf"}, {"and", "andwf"}, {"or", "iorwf"}, {"xor", "xorwf"}};
-
-// W = byte b. Neither form changes the carry.
-void Load(const Byte& b, Lines& out) {
-    if (b.kind == ByteKind::Reg) {
-        out.push_back("\tQL?BK\t" + b.text);
-        out.push_back("\tmovf\t" + b.text + ", W");
-    } else {
-        out.push_back("\tmovlw\t" + ConstText(b));
-    }
-}
-
-// W = b op W (for sub: W = b - W).
-void OpW(const std::string& op, const Byte& b, Lines& out) {
-    if (b.kind == ByteKind::Reg) {
-        out.push_back("\tQL?BK\t" + b.text);
-        out.push_back("\t" + kRegisterOp.at(op) + "\t" + b.text + ", W");
-    } else {
-        out.push_back("\t" + kLiteralOp.at(op) + "\t" + ConstText(b));
-    }
-}
 
 // W = xh + yh + C.
 void AddHigh(const Byte& xh, const Byte& yh, Lines& out) {
@@ -104,47 +44,6 @@ void SubHigh(const Byte& xh, const Byte& yh, Lines& out) {
         out.push_back("\tmovwf\tQLX_R6");
         out.push_back("\tmovlw\t" + ConstText(yh));
         out.push_back("\tsubwfb\tQLX_R6, W");
-    }
-}
-
-void StoreW(const Operand& dest, int i, Lines& out) {
-    const std::string reg = i == 0 ? dest.ref : HighOf(dest.ref);
-    out.push_back("\tQL?BK\t" + reg);
-    out.push_back("\tmovwf\t" + reg);
-}
-
-// Stores bit 0 of W into a bit destination. The bit is set or cleared, never both, so a port
-// pin does not pass through the other level.
-void StoreBitW(const Operand& dest, Lines& out) {
-    out.push_back("\tandlw\t1");
-    out.push_back("\tQL?BK\t" + dest.reg);
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tbsf\t" + dest.reg + ", " + dest.bit);
-    out.push_back("\tbtfsc\tSTATUS, Z");
-    out.push_back("\tbcf\t" + dest.reg + ", " + dest.bit);
-}
-
-void ClearHigh(const Operand& dest, Lines& out) {
-    out.push_back("\tQL?BK\t" + HighOf(dest.ref));
-    out.push_back("\tclrf\t" + HighOf(dest.ref));
-}
-
-// W = 1 when the operand is not zero, else 0; Z tells the same.
-void Truth(const Operand& op, Lines& out) {
-    if (op.kind == 'T') {
-        out.push_back("\tmovlw\t0");
-        out.push_back("\tQL?BK\t" + op.reg);
-        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
-        out.push_back("\tmovlw\t1");
-        out.push_back("\tiorlw\t0");
-    } else if (op.kind == 'C') {
-        out.push_back("\tmovlw\t((" + op.ref + ") & 0xFFFF) != 0");
-        out.push_back("\tiorlw\t0");
-    } else {
-        Load(ByteOf(op, 0), out);
-        if (op.kind == 'W') OpW("or", ByteOf(op, 1), out);
-        out.push_back("\tbtfss\tSTATUS, Z");
-        out.push_back("\tmovlw\t1");
     }
 }
 
@@ -251,15 +150,6 @@ void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
     CompareEqBytes(p0, q0, out);
 }
 
-// W = 0 or 1 from a bit of STATUS, or the bit's complement.
-void FlagToW(const std::string& test, Lines& out) {
-    const bool carry = test == "C" || test == "NC";
-    const bool whenSet = test == "C" || test == "Z";
-    out.push_back("\tmovlw\t0");
-    out.push_back(std::string("\t") + (whenSet ? "btfsc" : "btfss") + "\tSTATUS, " + (carry ? "C" : "Z"));
-    out.push_back("\tmovlw\t1");
-}
-
 // W = the complement of byte b.
 void LoadComplement(const Byte& b, Lines& out) {
     if (b.kind == ByteKind::Reg) {
@@ -278,15 +168,6 @@ void NegateR0(Lines& out) {
 }
 
 }  // namespace
-
-void StoreFlagValue(const Operand& dest, Lines& out) {
-    if (dest.kind == 'T') {
-        StoreBitW(dest, out);
-        return;
-    }
-    StoreW(dest, 0, out);
-    if (dest.kind == 'W') ClearHigh(dest, out);
-}
 
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
     switch (op.kind) {
@@ -323,12 +204,6 @@ void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
 }
 
 namespace {
-
-// Instruction on register `reg` with its bank selected.
-void On(const std::string& op, const std::string& reg, const std::string& rest, Lines& out) {
-    out.push_back("\tQL?BK\t" + reg);
-    out.push_back("\t" + op + "\t" + reg + rest);
-}
 
 // d = d + y in place (d a byte or word variable, y a byte, word or constant; a byte d keeps the
 // low byte). addwfc carries into the high byte; a bank select before it leaves C, and no skip
@@ -396,24 +271,6 @@ void SubInPlace(const Operand& d, const Operand& y, Lines& out) {
     }
     Load(ByteOf(y, 1), out);
     On("subwfb", dh, ", f", out);
-}
-
-// Whether d = x op y may work on d in place: d a byte or word variable, x the same register
-// (a byte destination takes the low byte of any byte or word x), y no bit.
-bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d) {
-    if (y.kind == 'T' || (d.kind != 'B' && d.kind != 'W')) return false;
-    if (d.kind == 'B') return x.kind == 'B' || x.kind == 'W';
-    return x.kind == 'W';
-}
-
-// Wraps `inPlace` and `general` in an assembly-time test of x and d being one register.
-template <typename A, typename B>
-void WhenSame(const Operand& x, const Operand& d, A inPlace, B general, Lines& out) {
-    out.push_back("\tif (" + x.ref + ") == (" + d.ref + ")");
-    inPlace();
-    out.push_back("\telse");
-    general();
-    out.push_back("\tendif");
 }
 
 void GenAddGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines& out);
@@ -528,22 +385,6 @@ void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Op
     GenBitwiseGeneral(op, negateY, x0, y0, d, out);
 }
 
-void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
-                Lines& out) {
-    Truth(x, out);
-    out.push_back("\tmovwf\tQLX_R0");
-    Truth(y, out);
-    if (negateY) out.push_back("\txorlw\t1");
-    out.push_back("\t" + kRegisterOp.at(op) + "\tQLX_R0, W");
-    StoreFlagValue(d, out);
-}
-
-void GenLnot(const Operand& y, const Operand& d, Lines& out) {
-    Truth(y, out);
-    out.push_back("\txorlw\t1");
-    StoreFlagValue(d, out);
-}
-
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
     struct Rule {
         bool equality;
@@ -587,14 +428,6 @@ void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& 
     out.push_back(std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref);
 }
 
-void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
-                const Operand& d, Lines& out) {
-    static const char* const kInputRegisters[] = {"QLX_R0", "QLX_R1"};
-    for (size_t i = 0; i < inputs.size() && i < 2; ++i) LoadWord(inputs[i], kInputRegisters[i], out);
-    out.push_back("\tQL?CALL\t" + entry);
-    StoreWord(result, d, out);
-}
-
 void GenNot(const Operand& y0, const Operand& d, Lines& out) {
     const Operand y = AsBytes(y0, "QLX_R1", out);
     const int bytes = d.kind == 'W' ? 2 : 1;
@@ -605,12 +438,6 @@ void GenNot(const Operand& y0, const Operand& d, Lines& out) {
         else
             StoreW(d, i, out);
     }
-}
-
-void GenUminus(const Operand& y, const Operand& d, Lines& out) {
-    LoadWord(y, "QLX_R0", out);
-    NegateR0(out);
-    StoreWord("QLX_R0", d, out);
 }
 
 void GenAbs(const Operand& y, const Operand& d, Lines& out) {
@@ -798,18 +625,6 @@ void GenPin(const std::string& name, const Operand& pin, Lines& out) {
     out.push_back("\tQL?CALL\tQLX_PIN" + name);
 }
 
-void GenPause(const Operand& ms, Lines& out) {
-    LoadWord(ms, "QLX_R0", out);
-    out.push_back("\tQL?CALL\tQLX_PAUSE");
-}
-
-void GenPauseUs(const Operand& us, Lines& out) {
-    out.push_back("\tlocal\tqlstart");
-    out.push_back("qlstart");
-    LoadWord(us, "QLX_R0", out);
-    out.push_back("\tQL?PAUSEUS\tqlstart");
-}
-
 // ---- Array elements ---------------------------------------------------------------------------
 
 namespace {
@@ -961,12 +776,6 @@ void CountDownT(Lines& out) {
     out.push_back("\tdecf\tQLX_T + 1, f");
 }
 
-// Z set when QLX_T is zero.
-void TestT(Lines& out) {
-    out.push_back("\tmovf\tQLX_T, W");
-    out.push_back("\tiorwf\tQLX_T + 1, W");
-}
-
 }  // namespace
 
 // The steps are gotos of 4 bytes each right after the command: the index picks one through
@@ -1067,18 +876,6 @@ void GenLookdownStep(const Operand& value, Lines& out) {
 
 // ---- Memory -----------------------------------------------------------------------------------
 
-void GenRead(const Operand& address, const Operand& dest, Lines& out) {
-    LoadWord(address, "QLX_R0", out);
-    out.push_back("\tQL?CALL\tQLX_EEREAD");
-    GenMove(Register('B', "QLX_R1"), dest, out);
-}
-
-void GenWrite(const Operand& address, const Operand& value, Lines& out) {
-    LoadWord(address, "QLX_R0", out);
-    LoadWord(value, "QLX_R1", out);
-    out.push_back("\tQL?CALL\tQLX_EEWRITE");
-}
-
 void GenPeek(const Operand& address, const Operand& dest, Lines& out) {
     LoadWord(address, "QLX_R0", out);
     out.push_back("\tmovff\tQLX_R0, FSR0L");
@@ -1093,20 +890,6 @@ void GenPoke(const Operand& address, const Operand& value, Lines& out) {
     out.push_back("\tmovff\tQLX_R0, FSR0L");
     out.push_back("\tmovff\tQLX_R0 + 1, FSR0H");
     out.push_back("\tmovff\tQLX_R1, INDF0");
-}
-
-void GenRandom(const Operand& var, Lines& out) {
-    LoadWord(var, "QLX_R0", out);
-    out.push_back("\tQL?CALL\tQLX_RANDOM");
-    GenMove(Register('W', "QLX_R0"), var, out);
-}
-
-void GenSwap(const Operand& a, const Operand& b, Lines& out) {
-    GenMove(a, Register('W', "QLX_R0"), out);
-    out.push_back("\tQL?B0");
-    GenMove(b, a, out);
-    out.push_back("\tQL?B0");
-    GenMove(Register('W', "QLX_R0"), b, out);
 }
 
 // ---- Division and remainder by a constant power of two ----------------------------------------
@@ -1186,6 +969,12 @@ void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, L
     out.push_back("\tQL?NEEDDIV");
     call();
     for (int i = 0; i < 16; ++i) out.push_back("\tendif");
+}
+
+void GenUminus(const Operand& y, const Operand& d, Lines& out) {
+    LoadWord(y, "QLX_R0", out);
+    NegateR0(out);
+    StoreWord("QLX_R0", d, out);
 }
 
 }  // namespace genmac::pic18

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libgen/core/genmac_operand.h"
+#include "libgen/groups/genmac_templates.h"
 
 namespace genmac::pic18 {
 
@@ -13,18 +14,12 @@ namespace genmac::pic18 {
 // QLX18.LIB; between two macros BSR is 0, and registers of the access bank need none.
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out);
 void StoreWord(const std::string& scratch, const Operand& dest, Lines& out);
-// W (0 or 1) into a byte, word or bit.
-void StoreFlagValue(const Operand& dest, Lines& out);
 
 void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenBitwise(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
-void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
-void GenLnot(const Operand& y, const Operand& d, Lines& out);
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
-void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
-                const Operand& d, Lines& out);
 void GenNot(const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);
@@ -38,8 +33,6 @@ void GenMul(const std::string& part, const Operand& x, const Operand& y, const O
 bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& out);
 bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& out);
 void GenPin(const std::string& name, const Operand& pin, Lines& out);
-void GenPause(const Operand& ms, Lines& out);
-void GenPauseUs(const Operand& us, Lines& out);
 // Array elements through FSR0, which reaches all of the RAM: arrays may run across banks.
 void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out);
 void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out);
@@ -52,11 +45,7 @@ void GenLookupStep(const Operand& value, Lines& out);
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
                  const Operand& dest, Lines& out);
 void GenLookdownStep(const Operand& value, Lines& out);
-void GenRead(const Operand& address, const Operand& dest, Lines& out);
-void GenWrite(const Operand& address, const Operand& value, Lines& out);
 void GenPeek(const Operand& address, const Operand& dest, Lines& out);
 void GenPoke(const Operand& address, const Operand& value, Lines& out);
-void GenRandom(const Operand& var, Lines& out);
-void GenSwap(const Operand& a, const Operand& b, Lines& out);
 
 }  // namespace genmac::pic18

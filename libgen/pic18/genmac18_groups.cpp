@@ -16,7 +16,6 @@ const GroupTarget& Target() {
 
 void LoadWord(const Operand& op, const std::string& scratch, Lines& out) { pic18::LoadWord(op, scratch, out); }
 void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) { pic18::StoreWord(scratch, dest, out); }
-void StoreFlagValue(const Operand& dest, Lines& out) { pic18::StoreFlagValue(dest, out); }
 void GenMove(const Operand& x, const Operand& d, Lines& out) { pic18::GenMove(x, d, out); }
 
 void LowByteToW(const Operand& value, Lines& out) {

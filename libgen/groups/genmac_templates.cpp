@@ -1,0 +1,210 @@
+// genmac_templates.cpp: the code templates every core writes alike (genmac_templates.h) and
+// their byte-level pieces (genmac_bytes.h). Bank selects are the QL?BK macro of each core's
+// library; LoadWord, StoreWord and GenMove are each core's own (genmac_groups.h).
+#include "libgen/groups/genmac_templates.h"
+
+#include <stdexcept>
+
+#include "libgen/groups/genmac_bytes.h"
+#include "libgen/groups/genmac_groups.h"
+
+namespace genmac {
+
+const std::map<std::string, std::string> kLiteralOp = {
+    {"add", "addlw"}, {"sub", "sublw"}, {"and", "andlw"}, {"or", "iorlw"}, {"xor", "xorlw"}};
+const std::map<std::string, std::string> kRegisterOp = {
+    {"add", "addwf"}, {"sub", "subwf"}, {"and", "andwf"}, {"or", "iorwf"}, {"xor", "xorwf"}};
+
+std::string HighOf(const std::string& reg) { return "(" + reg + ") + 1"; }
+
+// The value of a constant or zero byte as an assembler expression.
+std::string ConstText(const Byte& b) { return b.kind == ByteKind::Zero ? "0" : b.text; }
+
+// Byte i (0 low, 1 high) of a byte, word or constant operand's 16-bit value. Bit operands are
+// copied into a work register first (AsBytes).
+Byte ByteOf(const Operand& op, int i) {
+    switch (op.kind) {
+        case 'C':
+            return {ByteKind::Const, (i == 0 ? "low (" : "high (") + op.ref + ")"};
+        case 'W':
+            return {ByteKind::Reg, i == 0 ? op.ref : HighOf(op.ref)};
+        case 'B':
+            return i == 0 ? Byte{ByteKind::Reg, op.ref} : Byte{ByteKind::Zero, ""};
+        default:
+            throw std::logic_error("bit operand used as bytes");
+    }
+}
+
+// A bit operand becomes a work register holding 0 or 1; other operands stay as they are.
+Operand AsBytes(const Operand& op, const std::string& scratch, Lines& out) {
+    if (op.kind != 'T') return op;
+    out.push_back("\tclrf\t" + scratch);
+    out.push_back("\tQL?BK\t" + op.reg);
+    out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+    out.push_back("\tincf\t" + scratch + ", f");
+    return Register('B', scratch);
+}
+
+// W = byte b. Neither form changes the carry.
+void Load(const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Reg) {
+        out.push_back("\tQL?BK\t" + b.text);
+        out.push_back("\tmovf\t" + b.text + ", W");
+    } else {
+        out.push_back("\tmovlw\t" + ConstText(b));
+    }
+}
+
+// W = b op W (for sub: W = b - W).
+void OpW(const std::string& op, const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Reg) {
+        out.push_back("\tQL?BK\t" + b.text);
+        out.push_back("\t" + kRegisterOp.at(op) + "\t" + b.text + ", W");
+    } else {
+        out.push_back("\t" + kLiteralOp.at(op) + "\t" + ConstText(b));
+    }
+}
+
+// Stores W into byte i of a byte or word destination.
+void StoreW(const Operand& dest, int i, Lines& out) {
+    const std::string reg = i == 0 ? dest.ref : HighOf(dest.ref);
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\tmovwf\t" + reg);
+}
+
+// Stores bit 0 of W into a bit destination. The bit is set or cleared, never both, so a port
+// pin does not pass through the other level.
+void StoreBitW(const Operand& dest, Lines& out) {
+    out.push_back("\tandlw\t1");
+    out.push_back("\tQL?BK\t" + dest.reg);
+    out.push_back("\tbtfss\tSTATUS, Z");
+    out.push_back("\tbsf\t" + dest.reg + ", " + dest.bit);
+    out.push_back("\tbtfsc\tSTATUS, Z");
+    out.push_back("\tbcf\t" + dest.reg + ", " + dest.bit);
+}
+
+void ClearHigh(const Operand& dest, Lines& out) {
+    out.push_back("\tQL?BK\t" + HighOf(dest.ref));
+    out.push_back("\tclrf\t" + HighOf(dest.ref));
+}
+
+// W = 0 or 1 from a bit of STATUS, or the bit's complement.
+void FlagToW(const std::string& test, Lines& out) {
+    const bool carry = test == "C" || test == "NC";
+    const bool whenSet = test == "C" || test == "Z";
+    out.push_back("\tmovlw\t0");
+    out.push_back(std::string("\t") + (whenSet ? "btfsc" : "btfss") + "\tSTATUS, " + (carry ? "C" : "Z"));
+    out.push_back("\tmovlw\t1");
+}
+
+// Instruction on register `reg` with its bank selected.
+void On(const std::string& op, const std::string& reg, const std::string& rest, Lines& out) {
+    out.push_back("\tQL?BK\t" + reg);
+    out.push_back("\t" + op + "\t" + reg + rest);
+}
+
+// Whether d = x op y may work on d in place: d a byte or word variable, x the same register
+// (a byte destination takes the low byte of any byte or word x), y no bit.
+bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d) {
+    if (y.kind == 'T' || (d.kind != 'B' && d.kind != 'W')) return false;
+    if (d.kind == 'B') return x.kind == 'B' || x.kind == 'W';
+    return x.kind == 'W';
+}
+
+// Z set when QLX_T is zero.
+void TestT(Lines& out) {
+    out.push_back("\tmovf\tQLX_T, W");
+    out.push_back("\tiorwf\tQLX_T + 1, W");
+}
+
+// W = 1 when the operand is not zero, else 0; Z tells the same.
+void Truth(const Operand& op, Lines& out) {
+    if (op.kind == 'T') {
+        out.push_back("\tmovlw\t0");
+        out.push_back("\tQL?BK\t" + op.reg);
+        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
+        out.push_back("\tmovlw\t1");
+        out.push_back("\tiorlw\t0");
+    } else if (op.kind == 'C') {
+        out.push_back("\tmovlw\t((" + op.ref + ") & 0xFFFF) != 0");
+        out.push_back("\tiorlw\t0");
+    } else {
+        Load(ByteOf(op, 0), out);
+        if (op.kind == 'W') OpW("or", ByteOf(op, 1), out);
+        out.push_back("\tbtfss\tSTATUS, Z");
+        out.push_back("\tmovlw\t1");
+    }
+}
+
+void StoreFlagValue(const Operand& dest, Lines& out) {
+    if (dest.kind == 'T') {
+        StoreBitW(dest, out);
+        return;
+    }
+    StoreW(dest, 0, out);
+    if (dest.kind == 'W') ClearHigh(dest, out);
+}
+
+void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
+                Lines& out) {
+    Truth(x, out);
+    out.push_back("\tmovwf\tQLX_R0");
+    Truth(y, out);
+    if (negateY) out.push_back("\txorlw\t1");
+    out.push_back("\t" + kRegisterOp.at(op) + "\tQLX_R0, W");
+    StoreFlagValue(d, out);
+}
+
+void GenLnot(const Operand& y, const Operand& d, Lines& out) {
+    Truth(y, out);
+    out.push_back("\txorlw\t1");
+    StoreFlagValue(d, out);
+}
+
+void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
+                const Operand& d, Lines& out) {
+    static const char* const kInputRegisters[] = {"QLX_R0", "QLX_R1"};
+    for (size_t i = 0; i < inputs.size() && i < 2; ++i) LoadWord(inputs[i], kInputRegisters[i], out);
+    out.push_back("\tQL?CALL\t" + entry);
+    StoreWord(result, d, out);
+}
+
+void GenPause(const Operand& ms, Lines& out) {
+    LoadWord(ms, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_PAUSE");
+}
+
+void GenPauseUs(const Operand& us, Lines& out) {
+    out.push_back("\tlocal\tqlstart");
+    out.push_back("qlstart");
+    LoadWord(us, "QLX_R0", out);
+    out.push_back("\tQL?PAUSEUS\tqlstart");
+}
+
+void GenRead(const Operand& address, const Operand& dest, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_EEREAD");
+    GenMove(Register('B', "QLX_R1"), dest, out);
+}
+
+void GenWrite(const Operand& address, const Operand& value, Lines& out) {
+    LoadWord(address, "QLX_R0", out);
+    LoadWord(value, "QLX_R1", out);
+    out.push_back("\tQL?CALL\tQLX_EEWRITE");
+}
+
+void GenRandom(const Operand& var, Lines& out) {
+    LoadWord(var, "QLX_R0", out);
+    out.push_back("\tQL?CALL\tQLX_RANDOM");
+    GenMove(Register('W', "QLX_R0"), var, out);
+}
+
+void GenSwap(const Operand& a, const Operand& b, Lines& out) {
+    GenMove(a, Register('W', "QLX_R0"), out);
+    out.push_back("\tQL?B0");
+    GenMove(b, a, out);
+    out.push_back("\tQL?B0");
+    GenMove(Register('W', "QLX_R0"), b, out);
+}
+
+}  // namespace genmac

@@ -1,0 +1,40 @@
+// genmac_templates.h: the code templates that are the same on every core (logical operators,
+// routine calls, PAUSE, READ/WRITE, RANDOM, SWAP); each core's generator declares the rest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "libgen/core/genmac_table.h"
+
+namespace genmac {
+
+// W (0 or 1) stored as a flag value into a byte, word or bit destination.
+void StoreFlagValue(const Operand& dest, Lines& out);
+
+// Logical and / or / xor of the truth values (non-zero is true), y's negated on request.
+void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
+                Lines& out);
+
+void GenLnot(const Operand& y, const Operand& d, Lines& out);
+
+// A library routine on QLX_R0 (and QLX_R1) whose result lands in work register `result`.
+void GenRoutine(const std::string& entry, const std::string& result, const std::vector<Operand>& inputs,
+                const Operand& d, Lines& out);
+
+void GenPause(const Operand& ms, Lines& out);
+
+// PAUSEUS: the load of the microseconds is padded to a fixed number of cycles, so the call's
+// whole cost is a constant the routine takes off the wait.
+void GenPauseUs(const Operand& us, Lines& out);
+
+// Data EEPROM bytes, RANDOM's next value, SWAP.
+void GenRead(const Operand& address, const Operand& dest, Lines& out);
+
+void GenWrite(const Operand& address, const Operand& value, Lines& out);
+
+void GenRandom(const Operand& var, Lines& out);
+
+void GenSwap(const Operand& a, const Operand& b, Lines& out);
+
+}  // namespace genmac
