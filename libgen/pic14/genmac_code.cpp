@@ -2,6 +2,7 @@
 // by byte: a byte of an operand is a register, a constant expression, or a known zero (the high
 // byte of a byte operand), and each template picks the shortest form for what it gets.
 #include "libgen/pic14/genmac_code.h"
+#include "libgen/pic14/genmac_code14.h"
 #include "libgen/groups/genmac_bytes.h"
 
 #include <functional>
@@ -9,60 +10,6 @@
 #include <stdexcept>
 
 namespace genmac {
-
-namespace {
-
-void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out);
-void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out);
-
-// Leaves C set when p >= q (unsigned 16-bit); ends in bank 0. A byte compared with a constant
-// takes no high byte at run time: a constant above 255 decides at assembly time.
-void CompareGe(const Operand& p0, const Operand& q0, Lines& out) {
-    if (p0.kind == 'B' && q0.kind == 'C') {
-        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
-        out.push_back("	if " + k + " == 0");
-        out.push_back("	bsf	STATUS, C");
-        out.push_back("	else");
-        out.push_back("	if " + k + " > 0xFF");
-        out.push_back("	bcf	STATUS, C");
-        out.push_back("	else");
-        out.push_back("	movlw	" + k);
-        OpW("sub", ByteOf(p0, 0), out);
-        out.push_back("	QL?B0");
-        out.push_back("	endif");
-        out.push_back("	endif");
-        return;
-    }
-    if (p0.kind == 'C' && q0.kind == 'B') {
-        // c >= b: c - b does not borrow; a constant above 255 is always the larger.
-        const std::string k = "((" + p0.ref + ") & 0xFFFF)";
-        out.push_back("	if " + k + " > 0xFF");
-        out.push_back("	bsf	STATUS, C");
-        out.push_back("	else");
-        Load(ByteOf(q0, 0), out);
-        out.push_back("	sublw	" + k);
-        out.push_back("	QL?B0");
-        out.push_back("	endif");
-        return;
-    }
-    if (p0.kind == 'W' && q0.kind == 'C') {
-        // A constant with a zero low byte needs only the high bytes.
-        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
-        out.push_back("	if (" + k + " & 0xFF) == 0");
-        out.push_back("	if " + k + " == 0");
-        out.push_back("	bsf	STATUS, C");
-        out.push_back("	else");
-        out.push_back("	movlw	high " + k);
-        OpW("sub", ByteOf(p0, 1), out);
-        out.push_back("	QL?B0");
-        out.push_back("	endif");
-        out.push_back("	else");
-        CompareGeBytes(p0, q0, out);
-        out.push_back("	endif");
-        return;
-    }
-    CompareGeBytes(p0, q0, out);
-}
 
 void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
@@ -86,97 +33,7 @@ void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     out.push_back("qldone");
 }
 
-// Leaves Z set when p == q; ends in bank 0. A byte against a constant above 255 is unequal at
-// assembly time; a value against 0 is tested without a constant.
-void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
-    if (p0.kind == 'C' && q0.kind != 'C') {
-        CompareEq(q0, p0, out);
-        return;
-    }
-    if ((p0.kind == 'B' || p0.kind == 'W') && q0.kind == 'C') {
-        const std::string k = "((" + q0.ref + ") & 0xFFFF)";
-        if (p0.kind == 'B') {
-            out.push_back("	if " + k + " > 0xFF");
-            out.push_back("	iorlw	1");
-            out.push_back("	else");
-        }
-        out.push_back("	if " + k + " == 0");
-        Load(ByteOf(p0, 0), out);
-        if (p0.kind == 'W') OpW("or", ByteOf(p0, 1), out);
-        out.push_back("	QL?B0");
-        out.push_back("	else");
-        CompareEqBytes(p0, q0, out);
-        out.push_back("	endif");
-        if (p0.kind == 'B') out.push_back("	endif");
-        return;
-    }
-    CompareEqBytes(p0, q0, out);
-}
-
-void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out) {
-    const Operand p = AsBytes(p0, "QLX_R0", out);
-    const Operand q = AsBytes(q0, "QLX_R1", out);
-    Load(ByteOf(q, 0), out);
-    OpW("xor", ByteOf(p, 0), out);
-    if (ByteOf(p, 1).kind == ByteKind::Zero && ByteOf(q, 1).kind == ByteKind::Zero) {
-        out.push_back("\tQL?B0");
-        return;
-    }
-    out.push_back("\tlocal\tqldone");
-    out.push_back("\tQL?B0");
-    out.push_back("\tQL?LPAGE\tqldone");
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tgoto\tqldone");
-    Load(ByteOf(q, 1), out);
-    OpW("xor", ByteOf(p, 1), out);
-    out.push_back("\tQL?B0");
-    out.push_back("qldone");
-}
-
-// The high byte of an addition's second operand, incremented by the carry of the low bytes;
-// for a subtraction the borrow (carry clear) increments it.
-void HighWithCarry(const Byte& yh, bool borrow, Lines& out) {
-    const std::string skip = borrow ? "\tbtfss\tSTATUS, C" : "\tbtfsc\tSTATUS, C";
-    switch (yh.kind) {
-        case ByteKind::Reg:
-            out.push_back("\tQL?BK\t" + yh.text);
-            out.push_back("\tmovf\t" + yh.text + ", W");
-            out.push_back(skip);
-            out.push_back("\tincf\t" + yh.text + ", W");
-            break;
-        case ByteKind::Const:
-            out.push_back("\tmovlw\t" + yh.text);
-            out.push_back(skip);
-            out.push_back("\tmovlw\tlow (" + yh.text + " + 1)");
-            break;
-        case ByteKind::Zero:
-            out.push_back("\tmovlw\t0");
-            out.push_back(skip);
-            out.push_back("\tmovlw\t1");
-            break;
-    }
-}
-
-// W = the complement of byte b.
-void LoadComplement(const Byte& b, Lines& out) {
-    if (b.kind == ByteKind::Const) {
-        out.push_back("\tmovlw\tlow (~(" + b.text + "))");
-    } else if (b.kind == ByteKind::Zero) {
-        out.push_back("\tmovlw\t0xFF");
-    } else {
-        Load(b, out);
-        out.push_back("\txorlw\t0xFF");
-    }
-}
-
-void NegateR0(Lines& out) {
-    out.push_back("\tcomf\tQLX_R0, f");
-    out.push_back("\tcomf\tQLX_R0 + 1, f");
-    out.push_back("\tincf\tQLX_R0, f");
-    out.push_back("\tbtfsc\tSTATUS, Z");
-    out.push_back("\tincf\tQLX_R0 + 1, f");
-}
-
+namespace {
 
 // ---- Array elements ---------------------------------------------------------------------------
 
@@ -288,41 +145,6 @@ void StoreBitElement(const std::string& bit, const Operand& value, Lines& out) {
 // a 256-byte half (0xF0..0xFF are shared registers, 0x1F0..0x1FF as well), so IRP stays.
 void NextByte(Lines& out) { out.push_back("\tincf\tFSR, f"); }
 }  // namespace
-
-void LoadWord(const Operand& op, const std::string& scratch, Lines& out) {
-    if (op.kind == 'T') {
-        out.push_back("\tclrf\t" + scratch);
-        out.push_back("\tclrf\t" + HighOf(scratch));
-        out.push_back("\tQL?BK\t" + op.reg);
-        out.push_back("\tbtfsc\t" + op.reg + ", " + op.bit);
-        out.push_back("\tincf\t" + scratch + ", f");
-    } else if (op.kind == 'C') {
-        out.push_back("\tQL?STK\t" + scratch + ", low (" + op.ref + ")");
-        out.push_back("\tQL?STK\t" + HighOf(scratch) + ", high (" + op.ref + ")");
-    } else {
-        Load(ByteOf(op, 0), out);
-        out.push_back("\tmovwf\t" + scratch);
-        if (op.kind == 'W') {
-            Load(ByteOf(op, 1), out);
-            out.push_back("\tmovwf\t" + HighOf(scratch));
-        } else {
-            out.push_back("\tclrf\t" + HighOf(scratch));
-        }
-    }
-}
-
-void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
-    out.push_back("\tmovf\t" + scratch + ", W");
-    if (dest.kind == 'T') {
-        StoreBitW(dest, out);
-        return;
-    }
-    StoreW(dest, 0, out);
-    if (dest.kind == 'W') {
-        out.push_back("\tmovf\t" + HighOf(scratch) + ", W");
-        StoreW(dest, 1, out);
-    }
-}
 
 namespace {
 
@@ -652,29 +474,6 @@ void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& 
     out.push_back(jump);
 }
 
-void GenNot(const Operand& y0, const Operand& d, Lines& out) {
-    const Operand y = AsBytes(y0, "QLX_R1", out);
-    const int bytes = d.kind == 'W' ? 2 : 1;
-    for (int i = 0; i < bytes; ++i) {
-        LoadComplement(ByteOf(y, i), out);
-        if (d.kind == 'T')
-            StoreBitW(d, out);
-        else
-            StoreW(d, i, out);
-    }
-}
-
-void GenAbs(const Operand& y, const Operand& d, Lines& out) {
-    LoadWord(y, "QLX_R0", out);
-    out.push_back("\tlocal\tqlpositive");
-    out.push_back("\tQL?LPAGE\tqlpositive");
-    out.push_back("\tbtfss\tQLX_R0 + 1, 7");
-    out.push_back("\tgoto\tqlpositive");
-    NegateR0(out);
-    out.push_back("qlpositive");
-    StoreWord("QLX_R0", d, out);
-}
-
 void GenMove(const Operand& x, const Operand& d, Lines& out) {
     auto loadBit = [&out](const Operand& b) {
         out.push_back("\tmovlw\t0");
@@ -736,37 +535,6 @@ void GenMove(const Operand& x, const Operand& d, Lines& out) {
 }
 
 namespace {
-
-// A FOR step of a bit counter: the counter changes by the step's bit 0 (x + y and x - y agree on
-// bit 0), and the loop goes on (the jump to the label) unless the sum or difference leaves 0..1:
-// when the step is 0, or the step is 1 and the counter was 0 (up) or 1 (down).
-void GenNextBit(bool down, const Operand& x, const Operand& y, const Operand& label, Lines& out) {
-    LoadWord(y, "QLX_R1", out);
-    out.push_back("\tQL?B0");
-    // QLX_R4 bit 0: the step is at most 1.
-    out.push_back("\tclrf\tQLX_R4");
-    out.push_back("\tmovf\tQLX_R1, W");
-    out.push_back("\tandlw\t0xFE");
-    out.push_back("\tiorwf\tQLX_R1 + 1, W");
-    out.push_back("\tbtfsc\tSTATUS, Z");
-    out.push_back("\tbsf\tQLX_R4, 0");
-    // W = the counter (up) or its complement (down): a step of 1 from there leaves 0..1.
-    out.push_back(down ? "\tmovlw\t1" : "\tclrw");
-    out.push_back("\tQL?BK\t" + x.reg);
-    out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
-    out.push_back(down ? "\tclrw" : "\tmovlw\t1");
-    out.push_back("\tQL?B0");
-    out.push_back("\tandwf\tQLX_R1, W");
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tbcf\tQLX_R4, 0");
-    // The work registers are seen from every bank: the counter's bank may stay selected.
-    out.push_back("\tQL?BK\t" + x.reg);
-    out.push_back("\tmovlw\t1 << (" + x.bit + ")");
-    out.push_back("\tbtfsc\tQLX_R1, 0");
-    out.push_back("\txorwf\t" + x.reg + ", f");
-    out.push_back("\tQL?B0");
-    out.push_back("\tQL?JBS\tQLX_R4, 0, " + label.ref);
-}
 
 }  // namespace
 
@@ -869,35 +637,9 @@ bool GenNextm(const Operand& x, const Operand& y, const Operand& label, Lines& o
     return true;
 }
 
-void GenPinConst(const std::string& name, const Operand& pin, Lines& out) {
-    out.push_back("\tQL?PIN" + name + "\t" + pin.ref);
-}
-
-void GenPinBit(const std::string& name, const Operand& pin, Lines& out) {
-    out.push_back("\tQL?PBIT" + name + "\t" + pin.reg + ", " + pin.bit);
-}
-
 namespace {
 
-// W = the pin number of a byte or word variable, bank 0 selected. A word of 256 or more names
-// no pin: the routine gets a number above 15.
-void LoadPinNumber(const Operand& pin, Lines& out) {
-    Load(ByteOf(pin, 0), out);
-    if (pin.kind == 'W') {
-        out.push_back("\tQL?BK\t" + HighOf(pin.ref));
-        out.push_back("\tmovf\t" + HighOf(pin.ref) + ", f");
-        out.push_back("\tbtfss\tSTATUS, Z");
-        out.push_back("\tmovlw\t0xFF");
-    }
-    out.push_back("\tQL?B0");
-}
-
 }  // namespace
-
-void GenPinVar(const std::string& name, const Operand& pin, Lines& out) {
-    LoadPinNumber(pin, out);
-    out.push_back("\tQL?CALL\tQLX_PIN" + name);
-}
 
 void LowByteToW(const Operand& value, Lines& out) {
     if (value.kind != 'T') {
@@ -916,11 +658,6 @@ void ArrayPointer(const Operand& array, int flags, Lines& out) {
     const std::string irp = "((" + array.ref + ") >> 8) & 1";
     out.push_back("\tmovlw\t" + (flags == 0 ? irp : "(" + irp + ") | " + std::to_string(flags)));
     out.push_back("\tmovwf\tQLX_R4 + 1");
-}
-
-void GenPinLookup(const Operand& pin, Lines& out) {
-    LoadPinNumber(pin, out);
-    out.push_back("\tQL?CALL\tQLX_PINADR");
 }
 
 namespace {
@@ -1127,56 +864,7 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
 
 namespace {
 
-// QLX_T = index; a jump to `end` when it is not below `count`.
-void IndexBelowCount(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
-    const Operand t = Register('W', "QLX_T");
-    GenMove(index, t, out);
-    out.push_back("\tQL?B0");
-    CompareGe(t, count, out);
-    out.push_back("\tQL?JC\t" + end.ref);
-}
-
-void CountDownT(Lines& out) {
-    out.push_back("\tmovlw\t1");
-    out.push_back("\tsubwf\tQLX_T, f");
-    out.push_back("\tbtfss\tSTATUS, C");
-    out.push_back("\tdecf\tQLX_T + 1, f");
-}
-
 }  // namespace
-
-void GenBranch(const Operand& index, const Operand& count, const Operand& end, Lines& out) {
-    IndexBelowCount(index, count, end, out);
-}
-
-void GenBranchStep(const Operand& label, Lines& out) {
-    TestT(out);
-    out.push_back("\tQL?JZ\t" + label.ref);
-    CountDownT(out);
-}
-
-void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out) {
-    out.push_back("\tlocal\tqltab");
-    IndexBelowCount(index, count, end, out);
-    out.push_back("\tQL?CALL\tqltab");
-    GenMove(Register('W', "QLX_R0"), dest, out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tQL?GOTO\t" + end.ref);
-    out.push_back("qltab");
-}
-
-void GenLookupStep(const Operand& value, Lines& out) {
-    out.push_back("\tlocal\tqlnext");
-    TestT(out);
-    out.push_back("\tQL?LPAGE\tqlnext");
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tgoto\tqlnext");
-    GenMove(value, Register('W', "QLX_R0"), out);
-    out.push_back("\tQL?B0");
-    out.push_back("\treturn");
-    out.push_back("qlnext");
-    CountDownT(out);
-}
 
 void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest,
                     Lines& out) {
@@ -1220,56 +908,6 @@ void GenLookupTableStep(const Operand& value, Lines& out) {
     GenLookupStep(value, out);
     out.push_back("\telse");
     out.push_back("\tretlw\tlow (" + value.ref + ")");
-    out.push_back("\tendif");
-}
-
-void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
-                 const Operand& dest, Lines& out) {
-    out.push_back("\tlocal\tqltab");
-    GenMove(x, Register('W', "QLX_R4"), out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tclrf\tQLX_T");
-    out.push_back("\tclrf\tQLX_T + 1");
-    out.push_back("QLXLDOP = " + code);
-    out.push_back("QLXLDN = " + count.ref);
-    out.push_back("\tif (" + count.ref + ") > 0");
-    out.push_back("\tQL?CALL\tqltab");
-    out.push_back("\tQL?JBS\tQLX_T + 1, 7, " + end.ref);
-    GenMove(Register('W', "QLX_T"), dest, out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tendif");
-    out.push_back("\tQL?GOTO\t" + end.ref);
-    out.push_back("qltab");
-}
-
-void GenLookdownStep(const Operand& value, Lines& out) {
-    static const char* const kCodes[] = {"CMPEQ", "CMPNE", "CMPGT", "CMPLT", "CMPLE", "CMPGE"};
-    out.push_back("\tlocal\tqlfound, qlnext");
-    Operand found = LabelOperand();
-    found.ref = "qlfound";
-    const Operand x = Register('W', "QLX_R4");
-    // gpasm 1.4 has no elif: one nested if per code.
-    for (int i = 0; i < 6; ++i) {
-        out.push_back("\tif QLXLDOP == " + std::to_string(i));
-        GenComparison(kCodes[i], x, value, found, out);
-        out.push_back("\telse");
-    }
-    out.push_back("\terror\t\"comparison code out of range 0..5\"");
-    for (int i = 0; i < 6; ++i) out.push_back("\tendif");
-    out.push_back("\tQL?B0");
-    out.push_back("\tQL?LPAGE\tqlnext");
-    out.push_back("\tgoto\tqlnext");
-    out.push_back("qlfound");
-    out.push_back("\treturn");
-    out.push_back("qlnext");
-    out.push_back("\tincf\tQLX_T, f");
-    out.push_back("\tbtfsc\tSTATUS, Z");
-    out.push_back("\tincf\tQLX_T + 1, f");
-    out.push_back("QLXLDN = QLXLDN - 1");
-    out.push_back("\tif QLXLDN == 0");
-    out.push_back("\tmovlw\t0xFF");
-    out.push_back("\tmovwf\tQLX_T + 1");
-    out.push_back("\treturn");
     out.push_back("\tendif");
 }
 
