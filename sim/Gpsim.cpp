@@ -128,17 +128,24 @@ std::string GpsimSession::Command(const std::string& commands, int timeoutSecond
     pending_.clear();
     const std::string endLine = "\n" + marker + "\n";
     std::string chunk(65536, '\0');
+    // Each read searches only what it added, and the marker's length before it, so a long answer
+    // is read in linear time.
+    size_t searched = 0;
     for (;;) {
         // The marker's own echo of the command line ("echo QLXMARKn") is not the end: the
-        // marker on a line of its own is.
-        const std::string probe = "\n" + out;
-        const size_t at = probe.find(endLine);
+        // marker on a line of its own is. `at` is where that line starts in `out`.
+        size_t at = std::string::npos;
+        if (out.compare(0, marker.size() + 1, marker + "\n") == 0) {
+            at = 0;
+        } else if (const size_t nl = out.find(endLine, searched); nl != std::string::npos) {
+            at = nl + 1;
+        }
         if (at != std::string::npos) {
-            const size_t end = at + endLine.size() - 1;  // in `out`
-            pending_ = out.substr(end);
+            pending_ = out.substr(at + marker.size() + 1);
             out.erase(at);
             break;
         }
+        searched = out.size() >= endLine.size() ? out.size() - endLine.size() + 1 : 0;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{from_, POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
