@@ -241,11 +241,9 @@ TEST_P(OneWireOnPart, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
 // WAIT and WAITSTR read as many slots as the data makes them, and their retries take their own
 // time: each run answers the slots where the run before found them, which is right up to the
 // first slot whose time depends on a byte not yet answered right, until the slots stay put.
-// On the 16F628A only: on the 16F1825 and 16F1823 the reads after WAIT("AB") come one byte
-// out of step (b reads "x"), which is still to be found.
-TEST(OneWireRun, InputWaitsForSequencesAndStopsStringsAtTheTerminator) {
+TEST_P(OneWireOnPart, InputWaitsForSequencesAndStopsStringsAtTheTerminator) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
-    const Target& t = kTargets[0];
+    const Target& t = GetParam();
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "b VAR BYTE\nd VAR BYTE\ns VAR BYTE[3]\na VAR BYTE[4]\n"
