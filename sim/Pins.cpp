@@ -73,20 +73,71 @@ std::vector<Edge> RecordedEdges(const std::string& recorderText, int* level) {
     return edges;
 }
 
+namespace {
+
+// A value of gpsim's log, "0x00?1": the bits and the bits of its '?' digits.
+void ParseLoggedValue(const std::string& digits, unsigned* value, unsigned* unknown) {
+    *value = 0;
+    *unknown = 0;
+    for (char c : digits) {
+        *value <<= 4;
+        *unknown <<= 4;
+        if (c == '?')
+            *unknown |= 0xF;
+        else
+            *value |= static_cast<unsigned>(std::stoul(std::string(1, c), nullptr, 16));
+    }
+}
+
+}  // namespace
+
 std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
     std::vector<LoggedWrite> writes;
+    std::vector<std::optional<unsigned>> was;  // per write: the register's byte before it
     std::istringstream in(log);
     static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+)\s)");
-    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f]+) to (\w+)\()");
+    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f?]+) to (\w+)\((?:[^)]*\)\s+was 0x([0-9A-Fa-f]+))?)");
     std::string line;
     std::smatch m;
     uint64_t cycle = 0;
     while (std::getline(in, line)) {
         if (std::regex_search(line, m, cycleLine)) cycle = std::stoull(m[1], nullptr, 16);
         if (!std::regex_search(line, m, writeLine)) continue;
-        LoggedWrite w{cycle, m[2], static_cast<unsigned>(std::stoul(m[1], nullptr, 16))};
-        if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) continue;
+        LoggedWrite w{cycle, m[2]};
+        ParseLoggedValue(m[1], &w.value, &w.unknown);
+        std::optional<unsigned> before;
+        if (m[3].matched) before = static_cast<unsigned>(std::stoul(m[3], nullptr, 16));
+        if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) {
+            // The repeat of the entry a break stopped on: the digits it shows add to the first copy.
+            LoggedWrite& first = writes.back();
+            const unsigned shown = first.unknown & ~w.unknown;
+            first.value = (first.value & ~shown) | (w.value & shown);
+            first.unknown &= w.unknown;
+            continue;
+        }
         writes.push_back(std::move(w));
+        was.push_back(before);
+    }
+    // '?' digits from the "was" of the next write to the register, else the write before.
+    std::map<std::string, size_t> next;
+    for (size_t i = writes.size(); i-- > 0;) {
+        LoggedWrite& w = writes[i];
+        const auto later = next.find(w.reg);
+        if (w.unknown && later != next.end() && was[later->second]) {
+            w.value = (w.value & ~w.unknown) | (*was[later->second] & w.unknown);
+            w.unknown = 0;
+        }
+        next[w.reg] = i;
+    }
+    std::map<std::string, const LoggedWrite*> previous;
+    for (LoggedWrite& w : writes) {
+        const auto before = previous.find(w.reg);
+        if (w.unknown && before != previous.end()) {
+            const LoggedWrite& p = *before->second;
+            w.value = (w.value & ~w.unknown) | (p.value & w.unknown);
+            w.unknown &= p.unknown;
+        }
+        previous[w.reg] = &w;
     }
     return writes;
 }
@@ -95,7 +146,7 @@ std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::st
     std::vector<Edge> edges;
     int level = initial;
     for (const LoggedWrite& w : writes) {
-        if (w.reg != reg) continue;
+        if (w.reg != reg || ((w.unknown >> bit) & 1)) continue;
         const int now = static_cast<int>(w.value >> bit) & 1;
         if (now != level) edges.push_back({w.cycle, now});
         level = now;

@@ -47,14 +47,24 @@ struct LoggedWrite {
     uint64_t cycle = 0;
     std::string reg;  // as gpsim names it: "portb", "trisb"
     unsigned value = 0;
+    unsigned unknown = 0;  // bits of `value` the log does not tell (see LoggedWrites)
 };
 // The writes of a log in their order. Each entry's first line starts with the cycle in hex and
-// its "Wrote: 0xVV to reg(" line gives the value; the entry a break repeats at the end of a run
-// (the same cycle and register once more) is kept once.
+// its "Wrote: 0xVV to reg(0xAA) was 0xPP" line gives the value; the entry a break repeats at the
+// end of a run (the same cycle and register once more) is kept once, with the digits either copy
+// shows.
+// gpsim writes a hex digit as '?' when it holds one of the digit's four bits as not initialised
+// (ports whose reset value is unknown: PORTB of the 16F88 and 16F887, of PIC18 parts), though
+// the write stored all of them; the stored byte comes back in full as the "was" value of the
+// next write to the register. So a '?' digit is taken from that "was"; a write with no later
+// write to its register keeps, in a '?' digit, the bits of the write before it (a pin not
+// written keeps its level), and bits with no write before are marked in `unknown` (0 in
+// `value`). Decoders thus see exactly the levels the program wrote and no edge from a '?'.
 std::vector<LoggedWrite> LoggedWrites(const std::string& log);
 
 // The changes of bit `bit` of register `reg` ("portb", "trisb") in a write log, the bit at
-// `initial` before the first write (-1: unknown, so the first write is an edge).
+// `initial` before the first write (-1: unknown, so the first write is an edge); a write whose
+// bit is unknown changes nothing.
 std::vector<Edge> BitEdges(const std::vector<LoggedWrite>& writes, const std::string& reg, int bit, int initial = -1);
 
 // The level of a pin at a cycle from its edges (`initial` before the first).

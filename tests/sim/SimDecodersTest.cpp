@@ -9,6 +9,7 @@
 
 #include "sim/Clocked.h"
 #include "sim/Lcd.h"
+#include "sim/Pins.h"
 #include "sim/Pulses.h"
 #include "sim/Serial.h"
 #include "sim/Vcd.h"
@@ -256,6 +257,57 @@ TEST(SimPulses, WidthsOfPulsesAtALevelAndPeriods) {
     EXPECT_EQ(slots[0].start, 7u);
     EXPECT_EQ(slots[0].width, 2u);
     EXPECT_EQ(BitEdges(writes, "trisb", 5).size(), 3u) << "from an unknown level the first write is an edge";
+}
+
+// Write logs as gpsim 0.31 records them on the 16F887 and 16F88, whose PORTB it holds as not
+// initialised: '?' digits are filled from the "was" of the next write to the register (the break's
+// repeat of the last entry adds the digits it shows), and a last write keeps, in its '?' digits,
+// the bits written before.
+TEST(SimWriteLog, UnknownDigitsComeFromTheNextWrite) {
+    const std::string log16f887 =
+        "0x000000000000000E p16f887 0x0012 0x0186 clrf\tportb\n390: \tclrf\tReg\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0000\n"
+        "  Wrote: 0x001C to status(0x0003) was 0x001C\n"
+        "0x0000000000000012 p16f887 0x0016 0x1406 bsf\tportb,0\n596: \tbsf\tReg, Bit\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0000\n"
+        "0x0000000000000016 p16f887 0x001A 0x1086 bcf\tportb,1\n601: \tbcf\tReg, Bit\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0001\n"
+        "0x0000000000000018 p16f887 0x001C 0x0086 movwf\tportb\n393: \tmovwf\tReg\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0001\n"
+        "0x000000000000001C p16f887 0x0020 0x1586 bsf\tportb,3\n596: \tbsf\tReg, Bit\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0005\n"
+        "0x000000000000001C p16f887 0x0020 0x1586 bsf\tportb,3\n596: \tbsf\tReg, Bit\n"
+        "  Wrote: 0x00?D to portb(0x0006) was 0x0005\n";
+    const std::vector<LoggedWrite> w887 = LoggedWrites(log16f887);
+    std::vector<unsigned> values;
+    for (const LoggedWrite& w : w887)
+        if (w.reg == "portb") values.push_back(w.value);
+    EXPECT_EQ(values, (std::vector<unsigned>{0x00, 0x01, 0x01, 0x05, 0x0D}));
+    for (const LoggedWrite& w : w887) EXPECT_EQ(w.unknown, 0u) << w.cycle;
+    const std::vector<Edge> bit0 = BitEdges(w887, "portb", 0, 0);
+    ASSERT_EQ(bit0.size(), 1u);
+    EXPECT_EQ(bit0[0].cycle, 0x12u);
+    ASSERT_EQ(BitEdges(w887, "portb", 3, 0).size(), 1u);
+    EXPECT_EQ(BitEdges(w887, "portb", 3, 0)[0].cycle, 0x1Cu);
+
+    // 16F88: the low digit is shown; the last write's high digit keeps the bits before it, and a
+    // '?' digit with no write before and none after stays unknown and makes no edge.
+    const std::vector<LoggedWrite> w88 = LoggedWrites(
+        "0x000000000000000D p16f88 0x0043 0x1406 bsf\tportb,0\n"
+        "  Wrote: 0x00?1 to portb(0x0006) was 0x0080\n"
+        "0x0000000000000011 p16f88 0x0047 0x1086 bcf\tportb,0\n"
+        "  Wrote: 0x00?0 to portb(0x0006) was 0x0081\n"
+        "0x0000000000000015 p16f88 0x0047 0x1086 bcf\ttrisb,7\n"
+        "  Wrote: 0x00?F to trisb(0x0086) was 0x00FF\n");
+    ASSERT_EQ(w88.size(), 3u);
+    EXPECT_EQ(w88[0].value, 0x81u);
+    EXPECT_EQ(w88[1].value, 0x80u);
+    EXPECT_EQ(w88[1].unknown, 0u);
+    EXPECT_EQ(w88[2].value, 0x0Fu);
+    EXPECT_EQ(w88[2].unknown, 0xF0u);
+    EXPECT_EQ(BitEdges(w88, "portb", 7, 0).size(), 1u);
+    EXPECT_TRUE(BitEdges(w88, "trisb", 7, 1).empty()) << "an unknown bit is no edge";
+    EXPECT_EQ(BitEdges(w88, "trisb", 0, 0).size(), 1u);
 }
 
 TEST(SimClocked, DataAtEachActiveClockEdge) {
