@@ -112,7 +112,7 @@ TEST_P(PulsoutRun, PulseWidthsAreTenCyclesPerUnit) {
     for (int pin = 4; pin < 8; ++pin) EXPECT_TRUE(edges[pin].empty()) << "pin " << pin;
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PulsoutRun, ::testing::Values("16F628A", "16F877A", "16F84A"));
+INSTANTIATE_TEST_SUITE_P(Devices, PulsoutRun, ::testing::Values("16F628A", "16F877A", "16F84A", "16F88", "16F887"));
 
 // PULSIN, RCTIME and COUNT on pins driven by stimuli: widths in units of 10 cycles, the high or
 // low state, byte results, COUNT's window of exactly ms milliseconds, and PULSIN's timeout.
