@@ -253,7 +253,9 @@ TEST(TimedWaitRun, NapAndSleepOnTheWatchdog) {
 // the samples alternate between the two square waves, each of its own frequency. Frequencies
 // above what the sample rate carries are taken as the highest it does; a pin number that names
 // no pin plays nothing (and does not wait).
-TEST(ToneRun, FreqoutFrequencyAndDuration) {
+class FreqoutRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FreqoutRun, FrequencyAndDuration) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
     const Build b = CompileOk(dir,
@@ -264,7 +266,8 @@ TEST(ToneRun, FreqoutFrequencyAndDuration) {
                               "t2:\nP = 30\nFREQOUT P, 50, 1000\n"
                               "t3:\nFREQOUT PORTB.2, 5, 0\n"
                               "t4:\nFREQOUT 4, 5, 20000\n"
-                              "done:\nGOTO done\n");
+                              "done:\nGOTO done\n",
+                              GetParam());
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\n"
@@ -308,6 +311,8 @@ TEST(ToneRun, FreqoutFrequencyAndDuration) {
     // it plays 8499 Hz.
     ExpectNear(MeanPeriod(Rises(BitEdges(between(at[4], at[5]), 4))), 1000000.0 / 8499, "FREQOUT above the limit");
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, FreqoutRun, ::testing::Values("16F628A", "16F88", "16F887"));
 
 // SOUND: notes 1..127 are tones of 79 x note Hz, note 0 silence, 128..255 noise; each for
 // time x 12 ms.
