@@ -316,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Devices, FreqoutRun, ::testing::Values("16F628A", "16F8
 
 // SOUND: notes 1..127 are tones of 79 x note Hz, note 0 silence, 128..255 noise; each for
 // time x 12 ms.
-TEST(ToneRun, SoundNotesSilenceAndNoise) {
+class SoundRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SoundRun, NotesSilenceAndNoise) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
     const Build b = CompileOk(dir,
@@ -324,7 +326,8 @@ TEST(ToneRun, SoundNotesSilenceAndNoise) {
                               "t0:\nSOUND 3, [10, 2, N, 1]\n"
                               "t1:\nSOUND 3, [0, 1]\n"
                               "t2:\nSOUND 3, [250, 2]\n"
-                              "done:\nGOTO done\n");
+                              "done:\nGOTO done\n",
+                              GetParam());
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _done\n"
@@ -356,6 +359,8 @@ TEST(ToneRun, SoundNotesSilenceAndNoise) {
     }
     EXPECT_GT(longest, 3 * shortest);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoundRun, ::testing::Values("16F628A", "16F88", "16F887"));
 
 // PWM: 255 steps of 12 cycles at 4 MHz a cycle, the first duty of them high: a high time of
 // 12 x duty cycles and a period of 3073 cycles, for the number of cycles asked.
