@@ -254,7 +254,9 @@ TEST_P(EveryPart, CompilesAndAssemblesOrRefusesByItsModules) {
                 if (*m.feature == '\0' || !d.Has(m.feature)) continue;
                 test::TempDir one;
                 const Build g = Compile(one, "module", WithPins(std::string("X VAR BYTE\nW VAR WORD\n") + m.statement + "END\n", pins), d.name);
-                if (g.exitCode != 0) EXPECT_NE(g.err.find("Program memory exceeded"), std::string::npos) << d.name << ":\n" << m.statement << g.err;
+                if (g.exitCode != 0) {
+                    EXPECT_NE(g.err.find("Program memory exceeded"), std::string::npos) << d.name << ":\n" << m.statement << g.err;
+                }
             }
         } else {
             EXPECT_EQ(b.exitCode, 0) << d.name << " module commands:\n" << present << b.err << b.out;

@@ -122,7 +122,9 @@ TEST_P(SimulatedPart, CoreProgramRunsWithTheRightValues) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(ValueOf(r, {wa.address + 2 * i, -1}, 'W'), 3874u - i) << d.name << " WA[" << i << "] at " << wa.address;
     }
-    if (d.Has("eeprom")) EXPECT_EQ(ValueOf(r, b.At("_E"), 'B'), 77u) << d.name << ": READ after WRITE";
+    if (d.Has("eeprom")) {
+        EXPECT_EQ(ValueOf(r, b.At("_E"), 'B'), 77u) << d.name << ": READ after WRITE";
+    }
     // HIGH drove the pin: its port bit set, its direction bit an output.
     const std::string port = test::IncText(d.name, "QLX_PORT0");
     const std::string tris = port == "GPIO" ? (b.Find("TRISIO") ? "TRISIO" : "TRISGPIO") : "TRIS" + port.substr(4);

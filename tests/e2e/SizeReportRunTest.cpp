@@ -35,7 +35,9 @@ TEST(SizeReportRun, OneLineAfterTheAssembly) {
         EXPECT_EQ(m[1].str(), counted[1].str());
         EXPECT_EQ(std::stoi(m[2]), part.words);
         EXPECT_EQ(std::stoi(m[3]), 1 + 2 + 10);
-        if (part.ram > 0) EXPECT_EQ(std::stoi(m[4]), part.ram);
+        if (part.ram > 0) {
+            EXPECT_EQ(std::stoi(m[4]), part.ram);
+        }
     }
 }
 
