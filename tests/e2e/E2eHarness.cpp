@@ -142,4 +142,17 @@ std::map<int, int> RunToLabel(const Build& build, const std::string& label, uint
     return RamDump(output);
 }
 
+LabelStop RunToLabelWithCycle(const Build& build, const std::string& label, uint64_t maxCycles,
+                              const std::string& setup) {
+    const std::string out = Simulate(build, setup + "break e " + label + "\nbreak c " + std::to_string(maxCycles) +
+                                                "\nrun\necho QLXDUMPR\ndump r\n");
+    EXPECT_EQ(out.find("***ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("cycle break"), std::string::npos) << label << " not reached\n" << out;
+    LabelStop s;
+    s.ram = RamDump(out);
+    const std::vector<uint64_t> cycles = BreakCycles(out);
+    if (!cycles.empty()) s.cycle = static_cast<long long>(cycles.front());
+    return s;
+}
+
 }  // namespace qlx::e2e

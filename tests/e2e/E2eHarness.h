@@ -87,4 +87,15 @@ unsigned ValueOf(const std::map<int, int>& ram, const Location& at, char kind);
 // there; fails the test when the label is not reached within `maxCycles`.
 std::map<int, int> RunToLabel(const Build& build, const std::string& label, uint64_t maxCycles = 20000000);
 
+// The RAM and the simulated cycle where the program first reached a label.
+struct LabelStop {
+    std::map<int, int> ram;
+    long long cycle = -1;
+};
+
+// Runs the program to `label` as RunToLabel does, with the cycle of the break; `setup` comes
+// before the run (stimuli, other breaks).
+LabelStop RunToLabelWithCycle(const Build& build, const std::string& label, uint64_t maxCycles,
+                              const std::string& setup = "");
+
 }  // namespace qlx::e2e

@@ -4,34 +4,12 @@
 // statements and records their addresses.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "e2e/E2eHarness.h"
 
 namespace qlx::e2e {
 namespace {
-
-// The RAM and the simulated cycle when the program reaches `label`.
-struct Stop {
-    std::map<int, int> ram;
-    long long cycle = -1;
-};
-
-Stop RunToLabelWithCycle(const Build& b, const std::string& label, const std::string& setup = "") {
-    const std::string out =
-        Simulate(b, setup + "break e " + label + "\nbreak c 3000000\nrun\necho QLXDUMPR\ndump r\n");
-    EXPECT_EQ(out.find("***ERROR"), std::string::npos) << out;
-    EXPECT_EQ(out.find("cycle break"), std::string::npos) << label << " not reached\n" << out;
-    Stop s;
-    s.ram = RamDump(out);
-    static const std::regex cycleLine(R"(0x([0-9A-Fa-f]{16}) p1[026][a-z0-9]+ )");
-    std::smatch m;
-    const size_t hit = out.find("Hit a Breakpoint!");
-    const std::string after = hit == std::string::npos ? std::string() : out.substr(hit);
-    if (std::regex_search(after, m, cycleLine)) s.cycle = std::stoll(m[1], nullptr, 16);
-    return s;
-}
 
 // TMR0 runs from the OPTION_REG write with the prescaler at 1:4: one overflow every 1024
 // cycles. The handler counts 50 of them; then DISABLE INTERRUPT stops the counting while a
@@ -71,8 +49,8 @@ TEST_P(TimerInterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled
     const Build b = Compile(dir, "tmr0", kTimerProgram, GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
 
-    const Stop reached = RunToLabelWithCycle(b, "_reached");
-    const Stop started = RunToLabelWithCycle(b, "_started");
+    const LabelStop reached = RunToLabelWithCycle(b, "_reached", 3000000);
+    const LabelStop started = RunToLabelWithCycle(b, "_started", 3000000);
     ASSERT_GT(reached.cycle, 0);
     ASSERT_GT(started.cycle, 0);
     // The 50th overflow comes 50 x 1024 cycles after TMR0 started; the check before the next
@@ -84,7 +62,7 @@ TEST_P(TimerInterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled
     EXPECT_EQ(ValueOf(reached.ram, b.At("_TICKS"), 'B'), 50u);
     EXPECT_GT(ValueOf(reached.ram, b.At("_LOOPS"), 'W'), 200u) << "the main loop runs between the interrupts";
 
-    const Stop done = RunToLabelWithCycle(b, "_done");
+    const LabelStop done = RunToLabelWithCycle(b, "_done", 3000000);
     EXPECT_GT(done.cycle - reached.cycle, 20 * 1024) << "the loop after DISABLE INTERRUPT spans many overflows";
     EXPECT_EQ(ValueOf(done.ram, b.At("_FROZEN"), 'B'), 50u) << "no interrupt is taken after DISABLE INTERRUPT";
     EXPECT_EQ(ValueOf(done.ram, b.At("_TICKS"), 'B'), 50u);
@@ -121,7 +99,7 @@ TEST(InterruptRun, ResumeWithLabelGoesOnAtTheLabel) {
         test::TempDir dir;
         const Build b = Compile(dir, "resume", kResumeLabelProgram, device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        const Stop s = RunToLabelWithCycle(b, "_done");
+        const LabelStop s = RunToLabelWithCycle(b, "_done", 3000000);
         ASSERT_FALSE(s.ram.empty());
         EXPECT_EQ(ValueOf(s.ram, b.At("_TICKS"), 'B'), 12u);
         EXPECT_EQ(ValueOf(s.ram, b.At("_RUNS"), 'B'), 13u);
@@ -169,7 +147,7 @@ TEST(InterruptRun, EdgeInterruptsReachAHandlerOnAnotherCodePage) {
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
     EXPECT_EQ(b.At("_spin").address >> 11, 1);
     EXPECT_EQ(b.At("_edge").address >> 11, 2);
-    const Stop s = RunToLabelWithCycle(b, "_reached", kEdgeStimulus);
+    const LabelStop s = RunToLabelWithCycle(b, "_reached", 3000000, kEdgeStimulus);
     EXPECT_EQ(ValueOf(s.ram, b.At("_EDGES"), 'B'), 5u);
     EXPECT_GT(ValueOf(s.ram, b.At("_LOOPS"), 'W'), 100u);
     // The fifth rising edge is at cycle 19000; the sixth would come at 23000.
@@ -259,7 +237,7 @@ TEST(InterruptRun, InterruptAndDebugHandlersTogether) {
     test::TempDir dir;
     const Build b = Compile(dir, "both", kBothProgram, "16F877A");
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const Stop s = RunToLabelWithCycle(b, "_done");
+    const LabelStop s = RunToLabelWithCycle(b, "_done", 3000000);
     ASSERT_FALSE(s.ram.empty());
     // Debug calls before OPTION_REG =, INTCON =, FOR and 300 x (J =, NEXT).
     EXPECT_EQ(ValueOf(s.ram, b.At("_STEPS"), 'W'), 603u);

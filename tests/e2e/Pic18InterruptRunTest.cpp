@@ -13,23 +13,6 @@ namespace {
 
 const char* const kParts[] = {"18F452", "18F4550", "18F26K22"};
 
-// The RAM and the simulated cycle when the program reaches `label`.
-struct Stop {
-    std::map<int, int> ram;
-    long long cycle = -1;
-};
-
-Stop RunTo(const Build& b, const std::string& label) {
-    const std::string out = Simulate(b, "break e " + label + "\nbreak c 5000000\nrun\necho QLXDUMPR\ndump r\n");
-    EXPECT_EQ(out.find("***ERROR"), std::string::npos) << out;
-    EXPECT_EQ(out.find("cycle break"), std::string::npos) << label << " not reached\n" << out;
-    Stop s;
-    s.ram = RamDump(out);
-    const std::vector<uint64_t> cycles = BreakCycles(out);
-    if (!cycles.empty()) s.cycle = static_cast<long long>(cycles.front());
-    return s;
-}
-
 // TMR0 in 8-bit mode with the prescaler at 1:4: one overflow every 1024 cycles from the T0CON
 // write. The handler counts 50 of them; then DISABLE INTERRUPT stops the counting while a loop
 // runs long enough for about 40 more.
@@ -65,8 +48,8 @@ TEST(Pic18InterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled) 
         test::TempDir dir;
         const Build b = Compile(dir, "tmr0", kTimerProgram, part);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        const Stop started = RunTo(b, "_started");
-        const Stop reached = RunTo(b, "_reached");
+        const LabelStop started = RunToLabelWithCycle(b, "_started", 5000000);
+        const LabelStop reached = RunToLabelWithCycle(b, "_reached", 5000000);
         ASSERT_GT(started.cycle, 0);
         ASSERT_GT(reached.cycle, 0);
         // The 50th overflow comes 50 x 1024 cycles after TMR0 started; the check before the
@@ -78,7 +61,7 @@ TEST(Pic18InterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled) 
         EXPECT_EQ(ValueOf(reached.ram, b.At("_TICKS"), 'B'), 50u);
         EXPECT_GT(ValueOf(reached.ram, b.At("_LOOPS"), 'W'), 200u) << "the main loop runs between the interrupts";
 
-        const Stop done = RunTo(b, "_done");
+        const LabelStop done = RunToLabelWithCycle(b, "_done", 5000000);
         EXPECT_GT(done.cycle - reached.cycle, 20 * 1024) << "the loop after DISABLE INTERRUPT spans many overflows";
         EXPECT_EQ(ValueOf(done.ram, b.At("_FROZEN"), 'B'), 50u) << "no interrupt is taken after DISABLE INTERRUPT";
     }
@@ -113,7 +96,7 @@ TEST(Pic18InterruptRun, ResumeWithLabelGoesOnAtTheLabel) {
         test::TempDir dir;
         const Build b = Compile(dir, "resume", kResumeLabelProgram, part);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        const Stop s = RunTo(b, "_done");
+        const LabelStop s = RunToLabelWithCycle(b, "_done", 5000000);
         ASSERT_FALSE(s.ram.empty());
         EXPECT_EQ(ValueOf(s.ram, b.At("_TICKS"), 'B'), 40u);
         EXPECT_EQ(ValueOf(s.ram, b.At("_RUNS"), 'B'), 41u);
@@ -196,7 +179,7 @@ TEST(Pic18InterruptRun, DebugRoutineAloneAndWithTheInterruptHandler) {
 
         const Build both = Compile(dir, "both", kBothProgram, part);
         ASSERT_EQ(both.exitCode, 0) << both.out << both.err << test::ReadFile(both.File(".ERR"));
-        const Stop s = RunTo(both, "_done");
+        const LabelStop s = RunToLabelWithCycle(both, "_done", 5000000);
         ASSERT_FALSE(s.ram.empty());
         // Debug calls before T0CON =, INTCON =, FOR and 300 x (J =, NEXT).
         EXPECT_EQ(ValueOf(s.ram, both.At("_STEPS"), 'W'), 603u);
@@ -288,7 +271,7 @@ TEST(Pic18InterruptRun, AssemblyHandlersAtBothPriorityVectors) {
                 std::string(priorities ? "#DEFINE PRIORITIES 1\n" : "#DEFINE PRIORITIES 0\n") + kHandlerProgram;
             const Build b = Compile(dir, "inthand", program, part);
             ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-            const Stop s = RunTo(b, "_done");
+            const LabelStop s = RunToLabelWithCycle(b, "_done", 5000000);
             ASSERT_GT(s.cycle, 0);
             unsigned a = 0;
             for (unsigned i = 1; i <= 60; ++i) a += i * 3;
