@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 #include <sstream>
@@ -59,6 +60,22 @@ int RamBanks(const std::string& device, int limit) {
     while (std::getline(in, line))
         if (std::regex_search(line, m, bankLine)) banks = std::max(banks, std::stoi(m[1]) + 1);
     return std::min(banks, limit);
+}
+
+PinPlace PinPort(const std::string& device, int pin) {
+    const std::string text = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + device + ".INC");
+    const std::regex portLine("^QLX_PORT" + std::to_string(pin / 8) + R"(\s+EQU\s+(\w+))");
+    std::istringstream in(text);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (!std::regex_search(line, m, portLine)) continue;
+        std::string port = m[1];
+        std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
+        return {port, pin % 8};
+    }
+    ADD_FAILURE() << device << ".INC names no port for pin " << pin;
+    return {};
 }
 
 std::vector<std::string> PartsOfClass(const std::string& isa) {

@@ -45,6 +45,16 @@ Build Compile(const test::TempDir& dir, const std::string& name, const std::stri
 // beside qlx); at most `limit`, 0 when the file is missing.
 int RamBanks(const std::string& device, int limit = 16);
 
+// Where the library's pin number `pin` (0..15) lies on a device, read from the QLX_PORT0/1 lines
+// of its processor file NAME.INC beside qlx: gpsim's name of the port ("portb") and the bit.
+// Fails the test when the file names no port for the pin.
+struct PinPlace {
+    std::string port;  // lower case, as gpsim names it: "portb", "gpio"
+    int bit = 0;
+    std::string Pin() const { return port + std::to_string(bit); }  // "portb5", for stimuli
+};
+PinPlace PinPort(const std::string& device, int pin);
+
 // The parts of one class (gpasm's "PIC14E", ...) that devices.tsv beside qlx lists, in its order.
 std::vector<std::string> PartsOfClass(const std::string& isa);
 
