@@ -50,9 +50,9 @@ namespace {
 bool StartsWith(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
 
 // The families of the shared groups whose routines QLX18.LIB has: DEBUG, SEROUT, SEROUT2 and
-// HSEROUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN and
-// HSERIN (formatted input, QLX14SIN.LIB; SERIN and SERIN2 do not receive right yet), and the
-// timed pin commands with their statement steps (QLX14TIM.LIB).
+// HSEROUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN, HSERIN,
+// SERIN2 and SERIN (formatted input, QLX14SIN.LIB), and the timed pin commands with their
+// statement steps (QLX14TIM.LIB).
 bool Ported(const std::string& name) {
     if (StartsWith(name, "DEBUG")) return true;
     for (const char* timed : {"PULS", "RCTIME", "COUNT", "POT", "NAP", "SLEEP", "FREQOUT", "DTMF", "SOUND", "PWM",
@@ -60,6 +60,7 @@ bool Ported(const std::string& name) {
         if (StartsWith(name, timed)) return true;
     if (StartsWith(name, "HSEROUT")) return !StartsWith(name, "HSEROUT2");
     if (StartsWith(name, "HSERIN")) return !StartsWith(name, "HSERIN2");
+    if (StartsWith(name, "SERIN") || name == "SERTIME") return true;
     // SERPIN and SERMODE are the line steps SEROUT shares with SERIN.
     return StartsWith(name, "SEROUT") || name == "SERPIN" || name == "SERMODE";
 }

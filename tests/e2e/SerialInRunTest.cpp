@@ -4,6 +4,8 @@
 // hardware stopping the assembly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <regex>
@@ -149,10 +151,25 @@ TEST(SerialInRun, HserinTimeout) {
     EXPECT_LT(afterByte, 30000 * 1.01) << r.cycle;
 }
 
-// SERIN2 on RB0 at several clocks and rates: the pin and the mode in variables (worked out
-// before the first character comes), a flow pin, SDEC, a WAIT retried on "OOK", 7 data bits with even parity, STR up to a terminator; then
-// the same with one character of wrong parity, which takes the parity label.
-TEST(SerialInRun, Serin2) {
+// The software receivers on one part: the data line on pin 0, DEBUGIN on pin 3, SERIN2's flow
+// pin on pin 4, each where PinPort finds it (PORTB on the 16F628A and the PIC18 parts).
+class SoftwareReceiverRun : public ::testing::TestWithParam<std::string> {
+protected:
+    std::string Pin(int pin) const { return PinPort(GetParam(), pin).Pin(); }
+    // The BASIC name of the port pin `pin` lies on ("PORTB") and the pin ("PORTB.4").
+    std::string Port(int pin) const {
+        std::string port = PinPort(GetParam(), pin).port;
+        std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::toupper(c); });
+        return port;
+    }
+    std::string PortBit(int pin) const { return Port(pin) + "." + std::to_string(PinPort(GetParam(), pin).bit); }
+};
+
+// SERIN2 on pin 0 at several clocks and rates: the pin and the mode in variables (worked out
+// before the first character comes), a flow pin, SDEC, a WAIT retried on "OOK", 7 data bits with
+// even parity, STR up to a terminator; then the same with one character of wrong parity, which
+// takes the parity label.
+TEST_P(SoftwareReceiverRun, Serin2) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     struct Rate {
         int osc, baud, mode;
@@ -163,29 +180,31 @@ TEST(SerialInRun, Serin2) {
         test::TempDir dir;
         const Build b = Compile(dir, "s2",
                                 "DEFINE OSC " + std::to_string(rate.osc) +
-                                    "\nA VAR BYTE\nW VAR WORD BANK1\nB VAR BYTE\nC VAR BYTE\nS VAR BYTE[6]\n"
+                                    "\nU VAR BYTE\nW VAR WORD BANK1\nB VAR BYTE\nC VAR BYTE\nS VAR BYTE[6]\n"
                                     "R VAR BYTE\nP VAR BYTE\nM VAR WORD\nP = 0\nM = " + mode + "\n"
-                                    "SERIN2 P, M, [A]\n"
-                                    "SERIN2 PORTB.0\\PORTB.4, " + mode + ", [SDEC W, WAIT(\"OK\"), B]\n"
+                                    "SERIN2 P, M, [U]\n"
+                                    "SERIN2 " + PortBit(0) + "\\" + PortBit(4) + ", " + mode + ", [SDEC W, WAIT(\"OK\"), B]\n"
                                     "SERIN2 0, " + parity + ", perr, [C]\n"
                                     "SERIN2 0, " + parity + ", perr, 20, tout, [STR S\\5\\13]\n"
-                                    "R = 1\nGOTO done\nperr:\nR = 3\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n");
+                                    "R = 1\nGOTO done\nperr:\nR = 3\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n",
+                                GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
         std::vector<int> bytes = Bytes("x-42;OOK#");
         for (int c : {'a', 'h', 'i', '\r'}) bytes.push_back(Even(c));
-        const FedRun r = RunFed(b, {{"portb0", rate.baud, bytes}}, rate.osc, 40000000);
-        EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('x'));
+        const FedRun r = RunFed(b, {{Pin(0), rate.baud, bytes}}, rate.osc, 40000000);
+        EXPECT_EQ(Var(b, r, "_U", 'B'), unsigned('x'));
         EXPECT_EQ(Var(b, r, "_W", 'W'), 0x10000u - 42);
         EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('#'));
         EXPECT_EQ(Var(b, r, "_C", 'B'), unsigned('a')) << "the parity bit is taken off";
         EXPECT_EQ(Text(b, r, "_S", 2), "hi");
         EXPECT_EQ(Var(b, r, "_R", 'B'), 1u);
         // The flow pin is an output and back at "not ready" (high) after the character.
-        EXPECT_EQ(ValueOf(r.ram, {0x06, 4}, 'T'), 1u);
-        EXPECT_EQ(ValueOf(r.ram, {0x86, 4}, 'T'), 0u);
+        const int flowBit = PinPort(GetParam(), 4).bit;
+        EXPECT_EQ(ValueOf(r.ram, {b.At(Port(4)).address, flowBit}, 'T'), 1u);
+        EXPECT_EQ(ValueOf(r.ram, {b.At("TRIS" + Port(4).substr(4)).address, flowBit}, 'T'), 0u);
 
         bytes[bytes.size() - 3] = 'h';  // 'h' has three ones: its parity bit must be set
-        const FedRun bad = RunFed(b, {{"portb0", rate.baud, bytes}}, rate.osc, 40000000);
+        const FedRun bad = RunFed(b, {{Pin(0), rate.baud, bytes}}, rate.osc, 40000000);
         EXPECT_EQ(Var(b, bad, "_R", 'B'), 3u);
         EXPECT_EQ(Var(b, bad, "_C", 'B'), unsigned('a'));
     }
@@ -194,19 +213,22 @@ TEST(SerialInRun, Serin2) {
 // DEBUGIN on the DEFINEd pin and rate, and SERIN on another pin: qualifiers ("AB" and the
 // decimal text of a variable, broken off twice and retried), a character, a "#" decimal and a
 // timeout.
-TEST(SerialInRun, DebuginAndSerin) {
+TEST_P(SoftwareReceiverRun, DebuginAndSerin) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
     const Build b = Compile(dir, "dbgin",
-                            "DEFINE DEBUGIN_REG PORTB\nDEFINE DEBUGIN_BIT 3\nDEFINE DEBUG_BAUD 9600\n"
-                            "G VAR BYTE\nH VAR WORD\nB VAR BYTE\nW VAR WORD\nC VAR BYTE\nR VAR BYTE\nC = 5\n"
-                            "DEBUGIN [G, HEX H]\n"
-                            "Q VAR WORD\nQ = 305\n"
-                            "SERIN 0, 2, [\"AB\", #Q], B, #W\n"
-                            "SERIN 0, 2, 15, tout, C\n"
-                            "R = 1\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n");
+                            "DEFINE DEBUGIN_REG " + Port(3) + "\nDEFINE DEBUGIN_BIT " +
+                                std::to_string(PinPort(GetParam(), 3).bit) + "\nDEFINE DEBUG_BAUD 9600\n"
+                                "G VAR BYTE\nH VAR WORD\nB VAR BYTE\nW VAR WORD\nC VAR BYTE\nR VAR BYTE\nC = 5\n"
+                                "DEBUGIN [G, HEX H]\n"
+                                "Q VAR WORD\nQ = 305\n"
+                                "SERIN 0, 2, [\"AB\", #Q], B, #W\n"
+                                "SERIN 0, 2, 15, tout, C\n"
+                                "R = 1\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n",
+                            GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    const FedRun r = RunFed(b, {{"portb3", 9600, Bytes("Q1aF!")}, {"portb0", 9600, Bytes("xAAB30AB33056AB305Q500."), 30000}});
+    const FedRun r =
+        RunFed(b, {{Pin(3), 9600, Bytes("Q1aF!")}, {Pin(0), 9600, Bytes("xAAB30AB33056AB305Q500."), 30000}});
     EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('Q'));
     EXPECT_EQ(Var(b, r, "_H", 'W'), 0x1AFu);
     EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('Q'));
@@ -241,30 +263,31 @@ TEST(SerialInRun, HserinOnSecondCodePage) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
     const Build b = Compile(dir, "page",
-                            "DEFINE HSER_BAUD 9600\nA VAR BYTE\nW VAR WORD\nR VAR BYTE\nGOTO far\n"
+                            "DEFINE HSER_BAUD 9600\nU VAR BYTE\nW VAR WORD\nR VAR BYTE\nGOTO far\n"
                             "ASM\n\torg 0x0900\nENDASM\n"
-                            "far:\nHSERIN [A, DEC W]\nHSERIN 10, tout, [A]\nR = 1\nGOTO done\n"
+                            "far:\nHSERIN [U, DEC W]\nHSERIN 10, tout, [U]\nR = 1\nGOTO done\n"
                             "tout:\nR = 2\ndone:\nGOTO done\n",
                             "16F877A");
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     ASSERT_GE(b.At("_far").address, 0x800);
     const FedRun r = RunFed(b, {{"portc7", 9600, Bytes("Z77\r")}});
-    EXPECT_EQ(Var(b, r, "_A", 'B'), unsigned('Z'));
+    EXPECT_EQ(Var(b, r, "_U", 'B'), unsigned('Z'));
     EXPECT_EQ(Var(b, r, "_W", 'W'), 77u);
     EXPECT_EQ(Var(b, r, "_R", 'B'), 2u);
 }
 
 // The software receiver's timeouts with an idle line: 25 ms of SERIN2, then 10 ms of DEBUGIN,
 // at 4 and at 20 MHz, within 1 %.
-TEST(SerialInRun, SoftwareTimeout) {
+TEST_P(SoftwareReceiverRun, SoftwareTimeout) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     for (int osc : {4, 20}) {
         SCOPED_TRACE("OSC " + std::to_string(osc));
         test::TempDir dir;
         const Build b = Compile(dir, "stime",
                                 "DEFINE OSC " + std::to_string(osc) +
-                                    "\nA VAR BYTE\nR VAR BYTE\nSERIN2 0, 84, 25, t1, [A]\nR = 1\n"
-                                    "t1:\nDEBUGIN 10, done, [A]\nR = 2\ndone:\nGOTO done\n");
+                                    "\nU VAR BYTE\nR VAR BYTE\nSERIN2 0, 84, 25, t1, [U]\nR = 1\n"
+                                    "t1:\nDEBUGIN 10, done, [U]\nR = 2\ndone:\nGOTO done\n",
+                                GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
         const FedRun r = RunFed(b, {}, osc);
         EXPECT_EQ(Var(b, r, "_R", 'B'), 0u);
@@ -274,14 +297,15 @@ TEST(SerialInRun, SoftwareTimeout) {
     }
 }
 
-// An inverted line (idle low) driven by a stimulus on RB0, 104 cycles a bit (9615 baud at 4 MHz),
+// An inverted line (idle low) driven by a stimulus on pin 0, 104 cycles a bit (9615 baud at 4 MHz),
 // characters back to back: SERIN2 mode bit 14 and SERIN's N9600.
-TEST(SerialInRun, InvertedLine) {
+TEST_P(SoftwareReceiverRun, InvertedLine) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
     const Build b = Compile(dir, "inv",
-                            "A VAR BYTE\nW VAR WORD\nB VAR BYTE\n"
-                            "SERIN2 0, 16468, [A, DEC W]\nSERIN 0, 6, B\ndone:\nGOTO done\n");
+                            "U VAR BYTE\nW VAR WORD\nB VAR BYTE\n"
+                            "SERIN2 0, 16468, [U, DEC W]\nSERIN 0, 6, B\ndone:\nGOTO done\n",
+                            GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     // 8N1 frames, LSB first; a start bit and a 0 data bit are high on an inverted line.
     std::string points = "1, 0";
@@ -294,15 +318,18 @@ TEST(SerialInRun, InvertedLine) {
         t += 104 * 10;
     }
     const std::string output = Simulate(b, "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " +
-                                               points + " }\nname line\nend\nnode nl\nattach nl line portb0\n"
-                                               "break e _done\nbreak c 200000\nrun\necho QLXDUMPR\ndump r\n");
+                                               points + " }\nname line\nend\nnode nl\nattach nl line " + Pin(0) +
+                                               "\nbreak e _done\nbreak c 200000\nrun\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
     const std::map<int, int> ram = RamDump(output);
-    EXPECT_EQ(ValueOf(ram, b.At("_A"), 'B'), unsigned('z'));
+    EXPECT_EQ(ValueOf(ram, b.At("_U"), 'B'), unsigned('z'));
     EXPECT_EQ(ValueOf(ram, b.At("_W"), 'W'), 31u);
     EXPECT_EQ(ValueOf(ram, b.At("_B"), 'B'), unsigned('k'));
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoftwareReceiverRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic18, SoftwareReceiverRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 
 // The 16F84A keeps only eight state bytes: the STR terminator waits in a work register.
 TEST(SerialInRun, SoftwareReceiverOn16F84A) {

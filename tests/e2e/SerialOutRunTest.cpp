@@ -419,7 +419,6 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         // Output commands the PIC18 library has no routines for yet stop the same way.
         {"18F452", "HSEROUT2 [\"A\"]", "not implemented by the library yet"},
         {"18F452", "LCDOUT \"A\"", "not implemented by the library yet"},
-        {"18F452", "SERIN 0, 2, [\"A\"]", "not implemented by the library yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
