@@ -385,6 +385,12 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const auto ccp2 = ccp1 && inAccess("CCP2CON") && inAccess("CCPR2L") ? ccpPin(column("ccp2")) : std::nullopt;
     const bool ccp = ccp1.has_value();
     Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
+    // The UART commands stop with the part named where it lacks the (second) EUSART.
+    for (const char* command : {"HSEROUT", "HSERIN", "HSEROUT2", "HSERIN2"}) {
+        const bool second = command[std::string(command).size() - 1] == '2';
+        inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": the " << d.name
+            << (uart && second ? " has no second UART" : " has no UART") << "\"\n\tendm\n";
+    }
     const std::string analog = column("analog");
     const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog);
     Equ(inc, "QLX_HAS_ADC", adcWritten ? "1" : "0");

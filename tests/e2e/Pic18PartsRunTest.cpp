@@ -101,6 +101,7 @@ TEST_P(EveryPic18Part, HardwareCommandsAssembleOrNameThePart) {
         "HPWM 1, 128, 2000\nHPWM 1, B, W\n",
         "READCODE $100, W\nPEEKCODE W, B\nPOKECODE @$400, 1, 2\n",
         "ERASECODE $400\nWRITECODE $400, W\n",
+        "HSEROUT [\"A\", DEC W]\nHSERIN 10, t, [B]\nt:\n",
     };
     for (const char* statement : statements) {
         SCOPED_TRACE(statement);
