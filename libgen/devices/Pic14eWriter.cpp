@@ -8,16 +8,13 @@
 #include <sstream>
 
 #include "libgen/devices/IsaClasses.h"
+#include "libgen/devices/Pic14eWriter.h"
 #include "libgen/devices/Readers.h"
 
 namespace gendev {
 namespace {
 
-std::string Hex(int value, int digits = 2) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
+using namespace pic14e;
 
 std::string BasicHex(int value) {
     char text[16];
@@ -25,41 +22,9 @@ std::string BasicHex(int value) {
     return text;
 }
 
-class Text {
-public:
-    Text& operator<<(const std::string& s) {
-        out_ << s;
-        return *this;
-    }
-    Text& operator<<(int n) { return *this << std::to_string(n); }
-    // "NAME<tab>EQU<tab>value<tab>; comment"
-    void Equ(const std::string& name, const std::string& value, const std::string& comment = "") {
-        out_ << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
-        if (!comment.empty()) out_ << "\t\t; " << comment;
-        out_ << "\n";
-    }
-    std::string str() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
-
 constexpr int kScratchSize = 16;
 // The language declares at most 16 RAM banks (BANK0..BANK15).
 constexpr int kBasicBanks = 16;
-
-struct Pin {
-    std::string tris;
-    int bit = 0;
-};
-
-// "RC4" -> TRISC bit 4; nullopt for "none" or a port the part lacks.
-std::optional<Pin> ParsePin(const Device& d, const std::string& text) {
-    if (text.size() != 3 || text[0] != 'R' || !std::isdigit(static_cast<unsigned char>(text[2]))) return std::nullopt;
-    Pin p{std::string("TRIS") + text[1], text[2] - '0'};
-    if (!d.Has(std::string("PORT") + text[1]) || !d.Has(p.tris)) return std::nullopt;
-    return p;
-}
 
 // The bits of a port that are pins: the RA0.. names of its header entry, else its TRIS bits.
 int PinMask(const Device& d, const std::string& port) {
@@ -119,50 +84,6 @@ bool IsNumber(const std::string& s) {
 }
 
 // ---- Analog-to-digital converter -----------------------------------------------------------
-
-// A bit of a register, found by its name in the header's bit lists.
-struct BitAt {
-    std::string reg;
-    int bit = -1;
-};
-
-std::optional<BitAt> FindBit(const Device& d, const std::string& reg, const std::vector<std::string>& names) {
-    if (const Register* r = d.FindRegister(reg))
-        for (const std::string& name : names)
-            for (const auto& [bit, number] : r->bits)
-                if (bit == name) return BitAt{reg, number};
-    return std::nullopt;
-}
-
-// QLX_CCP1_OUT: makes CCP1's pin an output, from any bank; bank 0 on exit. Where the family row
-// names the pin-select bit that moves CCP1 ("CCP1SEL:RA5", a bit of APFCON or APFCON0) and the
-// header has it (both pins in one port), the bit chooses at run time between the reset pin and
-// the other one.
-void WriteCcpPin(Text& inc, const Device& d, const Pin& pin, const std::string& alt) {
-    auto clear = [&](const Pin& p) {
-        return "\tmovlb\t" + std::to_string(d.BankOf(d.FindRegister(p.tris)->address)) + "\n\tbcf\t" + p.tris + ", " +
-               std::to_string(p.bit) + "\n";
-    };
-    inc << "QLX_CCP1_OUT\tmacro\n";
-    const size_t colon = alt.find(':');
-    std::optional<BitAt> select;
-    std::optional<Pin> other;
-    if (colon != std::string::npos) {
-        select = FindBit(d, "APFCON", {alt.substr(0, colon)});
-        if (!select) select = FindBit(d, "APFCON0", {alt.substr(0, colon)});
-        other = ParsePin(d, alt.substr(colon + 1));
-    }
-    if (select && other && d.Has("WREG") && d.FindRegister(pin.tris) == d.FindRegister(other->tris)) {
-        // The select register read into W (WREG is seen from every bank) tests the bit.
-        const std::string bit = "WREG, " + std::to_string(select->bit) + "\n";
-        inc << "\tmovlb\t" << d.BankOf(d.FindRegister(select->reg)->address) << "\n\tmovf\t" << select->reg << ", W\n\tmovlb\t"
-            << d.BankOf(d.FindRegister(pin.tris)->address) << "\n\tbtfss\t" << bit << "\tbcf\t" << pin.tris << ", " << pin.bit
-            << "\n\tbtfsc\t" << bit << "\tbcf\t" << other->tris << ", " << other->bit << "\n";
-    } else {
-        inc << clear(pin);
-    }
-    inc << "\tmovlb\t0\n\tendm\n";
-}
 
 // The mask of the bits PREFIX0, PREFIX1, ... of a register (CHS0..CHS4 of ADCON0).
 int FieldMask(const Device& d, const std::string& reg, const std::string& prefix) {
@@ -384,24 +305,15 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
     inc << "\n; Hardware the commands may need (pins: " << family.source << ").\n";
     const bool uartRegs = d.Has("TXSTA") && d.Has("RCSTA") && d.Has("TXREG") && d.Has("RCREG") && d.Has("SPBRGL") &&
                           d.Has("SPBRGH") && d.Has("BAUDCON");
-    const std::optional<Pin> tx = ParsePin(d, column("uart_tx")), rx = ParsePin(d, column("uart_rx"));
-    const bool uart = uartRegs && tx && rx && tx->tris == rx->tris;
+    const PpsCodes pps = ParsePpsCodes(d, column("pps"));
+    const bool uart = uartRegs && WriteUartPins(inc, d, column("uart_tx"), column("uart_rx"), pps);
     inc.Equ("QLX_HAS_UART", uart ? "1" : "0", "the EUSART, with its 16-bit baud rate generator");
-    if (uart) {
-        written.features.push_back("uart");
-        inc.Equ("QLX_UART_TRIS", tx->tris, "the UART pins: TX an output, RX an input");
-        inc.Equ("QLX_UART_TX", std::to_string(tx->bit));
-        inc.Equ("QLX_UART_RX", std::to_string(rx->bit));
-    }
-    const std::optional<Pin> ccp1 = d.Has("CCP1CON") ? ParsePin(d, column("ccp1")) : std::nullopt;
-    const bool pwm = ccp1 && d.Has("PR2") && d.Has("T2CON") && d.Has("CCPR1L");
-    inc.Equ("QLX_HAS_CCP", pwm ? "1" : "0", "CCP modules HPWM drives");
-    if (pwm) {
-        written.features.push_back("ccp");
-        inc.Equ("QLX_CCP1_TRIS", ccp1->tris);
-        inc.Equ("QLX_CCP1_BIT", std::to_string(ccp1->bit));
-        WriteCcpPin(inc, d, *ccp1, column("ccp1_alt"));
-    }
+    if (uart) written.features.push_back("uart");
+    if (uart && !pps.empty()) written.features.push_back("uart-pps");
+    const int channels = WritePwmChannels(inc, d, column("ccp1"), column("ccp1_alt"), column("pwm"), pps);
+    const bool pwm = channels > 0;
+    inc.Equ("QLX_HAS_CCP", pwm ? "1" : "0", "CCP or PWM modules HPWM drives (QLX_PWM_CHANNELS of them)");
+    for (int n = 1; n <= channels; ++n) written.features.push_back(n == 1 ? "ccp" : "ccp" + std::to_string(n));
     // Program memory: PMADRL/PMDATL/PMCON1 (NVMADRL ... NVMCON1 on the 16F183xx), or the same
     // registers as EEADRL/EEDATL/EECON1 with EEPGD on the parts with data EEPROM; CFGS (NVMREGS)
     // clear selects the program memory, LWLO and FREE name the row operations.
@@ -512,9 +424,14 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
     inc << "\n; Commands the part lacks the hardware for stop the assembly with these messages.\n";
     const std::string the = ": the " + d.name + " ";
     Refusal(inc, "ADCIN", "ADCIN" + the + (adcLack.empty() ? "has no such channel" : adcLack));
-    const std::string noCcp = d.Has("CCP1CON") ? "has a CCP module whose pin QLX does not know" : "has no CCP module";
+    const bool anyModule = d.Has("CCP1CON") || d.Has("PWM1CON") || d.Has("PWM3CON");
+    const std::string noCcp = anyModule ? "has CCP or PWM modules whose pins QLX does not know" : "has no CCP module";
     Refusal(inc, "HPWM", "HPWM" + the + noCcp);
-    Refusal(inc, "HPWM2", "HPWM channel 2" + the + (pwm ? "has only CCP1 in QLX" : noCcp));
+    for (int n = 2; n <= 4; ++n)
+        Refusal(inc, "HPWM" + std::to_string(n), "HPWM channel " + std::to_string(n) + the +
+                                                     (pwm ? "has " + std::to_string(channels) + " HPWM channel" +
+                                                                (channels > 1 ? "s" : "") + " in QLX"
+                                                          : noCcp));
     const std::string noUart = uartRegs ? "has a UART whose pins QLX does not know" : "has no UART";
     for (const char* c : {"HSERIN", "HSEROUT"}) Refusal(inc, c, c + the + noUart);
     for (const char* c : {"HSERIN2", "HSEROUT2"}) Refusal(inc, c, c + the + (uart ? "has no second UART in QLX" : noUart));

@@ -205,11 +205,12 @@ TEST(EnhancedHardwareRun, HpwmDrivesThePinApfconChose) {
 TEST(EnhancedHardwareRun, HpwmRefusals) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const std::pair<const char*, const char*> cases[] = {
-        {"16F1825", "HPWM 2, 128, 1000"}, {"16F1825", "HPWM 3, 128, 1000"}, {"16F1825", "HPWM 1, 128, 30"},
-        {"16F1509", "HPWM 1, 128, 1000"},
+        {"16F1823", "HPWM 2, 128, 1000"}, {"16F1825", "HPWM 5, 128, 1000"}, {"16F1825", "HPWM 0, 128, 1000"},
+        {"16F1825", "HPWM 1, 128, 30"},   {"16LF1904", "HPWM 1, 128, 1000"},
     };
-    const char* messages[] = {"HPWM channel 2: the 16F1825 has only CCP1 in QLX", "HPWM channel must be 1 or 2",
-                              "HPWM frequency too low for this OSC", "HPWM: the 16F1509 has no CCP module"};
+    const char* messages[] = {"HPWM channel 2: the 16F1823 has 1 HPWM channel in QLX", "HPWM channel must be 1, 2, 3 or 4",
+                              "HPWM channel must be 1, 2, 3 or 4", "HPWM frequency too low for this OSC",
+                              "HPWM: the 16LF1904 has no CCP module"};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].second);
         test::TempDir dir;
