@@ -91,12 +91,15 @@ void ParseLoggedValue(const std::string& digits, unsigned* value, unsigned* unkn
 
 }  // namespace
 
-std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
+std::vector<LoggedWrite> LoggedWrites(const std::string& log) { return LoggedWrites(log, {}); }
+
+std::vector<LoggedWrite> LoggedWrites(const std::string& log, const std::map<int, int>& after) {
     std::vector<LoggedWrite> writes;
     std::vector<std::optional<unsigned>> was;  // per write: the register's byte before it
     std::istringstream in(log);
     static const std::regex cycleLine(R"(^0x([0-9A-Fa-f]+)\s)");
-    static const std::regex writeLine(R"(Wrote: 0x([0-9A-Fa-f?]+) to (\w+)\((?:[^)]*\)\s+was 0x([0-9A-Fa-f]+))?)");
+    static const std::regex writeLine(
+        R"(Wrote: 0x([0-9A-Fa-f?]+) to (\w+)\((?:0x([0-9A-Fa-f]+))?(?:[^)]*\)\s+was 0x([0-9A-Fa-f]+))?)");
     std::string line;
     std::smatch m;
     uint64_t cycle = 0;
@@ -105,8 +108,9 @@ std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
         if (!std::regex_search(line, m, writeLine)) continue;
         LoggedWrite w{cycle, m[2]};
         ParseLoggedValue(m[1], &w.value, &w.unknown);
+        if (m[3].matched) w.address = static_cast<int>(std::stoul(m[3], nullptr, 16));
         std::optional<unsigned> before;
-        if (m[3].matched) before = static_cast<unsigned>(std::stoul(m[3], nullptr, 16));
+        if (m[4].matched) before = static_cast<unsigned>(std::stoul(m[4], nullptr, 16));
         if (!writes.empty() && writes.back().cycle == w.cycle && writes.back().reg == w.reg) {
             // The repeat of the entry a break stopped on: the digits it shows add to the first copy.
             LoggedWrite& first = writes.back();
@@ -118,13 +122,20 @@ std::vector<LoggedWrite> LoggedWrites(const std::string& log) {
         writes.push_back(std::move(w));
         was.push_back(before);
     }
-    // '?' digits from the "was" of the next write to the register, else the write before.
+    // '?' digits from the "was" of the next write to the register (for the last write, from
+    // the register file after the log), else the write before.
     std::map<std::string, size_t> next;
     for (size_t i = writes.size(); i-- > 0;) {
         LoggedWrite& w = writes[i];
         const auto later = next.find(w.reg);
-        if (w.unknown && later != next.end() && was[later->second]) {
-            w.value = (w.value & ~w.unknown) | (*was[later->second] & w.unknown);
+        std::optional<unsigned> stored;
+        if (later != next.end()) {
+            stored = was[later->second];
+        } else if (const auto dumped = after.find(w.address); dumped != after.end()) {
+            stored = static_cast<unsigned>(dumped->second);
+        }
+        if (w.unknown && stored) {
+            w.value = (w.value & ~w.unknown) | (*stored & w.unknown);
             w.unknown = 0;
         }
         next[w.reg] = i;

@@ -48,6 +48,7 @@ struct LoggedWrite {
     std::string reg;  // as gpsim names it: "portb", "trisb"
     unsigned value = 0;
     unsigned unknown = 0;  // bits of `value` the log does not tell (see LoggedWrites)
+    int address = -1;      // the register's address, where the log names it
 };
 // The writes of a log in their order. Each entry's first line starts with the cycle in hex and
 // its "Wrote: 0xVV to reg(0xAA) was 0xPP" line gives the value; the entry a break repeats at the
@@ -61,6 +62,9 @@ struct LoggedWrite {
 // written keeps its level), and bits with no write before are marked in `unknown` (0 in
 // `value`). Decoders thus see exactly the levels the program wrote and no edge from a '?'.
 std::vector<LoggedWrite> LoggedWrites(const std::string& log);
+// As LoggedWrites, with the register file as gpsim dumps it after the log (address -> byte):
+// the '?' digits of each register's last write, which no later "was" tells, are taken from it.
+std::vector<LoggedWrite> LoggedWrites(const std::string& log, const std::map<int, int>& after);
 
 // The changes of bit `bit` of register `reg` ("portb", "trisb") in a write log, the bit at
 // `initial` before the first write (-1: unknown, so the first write is an edge); a write whose

@@ -308,6 +308,28 @@ TEST(SimWriteLog, UnknownDigitsComeFromTheNextWrite) {
     EXPECT_EQ(BitEdges(w88, "portb", 7, 0).size(), 1u);
     EXPECT_TRUE(BitEdges(w88, "trisb", 7, 1).empty()) << "an unknown bit is no edge";
     EXPECT_EQ(BitEdges(w88, "trisb", 0, 0).size(), 1u);
+
+    // A pulse whose closing write is the log's last: no later "was" tells it; the register file
+    // dumped after the log does, by the address the log gives.
+    const std::string lastLog =
+        "0x0000000000029B1A p16f887 0x0039 0x0680 xorwf\tindf,f\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0000\n"
+        "0x0000000000029F02 p16f887 0x0045 0x0680 xorwf\tindf,f\n"
+        "  Wrote: 0x00?? to portb(0x0006) was 0x0004\n"
+        "  Wrote: 0x001F to status(0x0003) was 0x001B\n";
+    const std::vector<LoggedWrite> open = LoggedWrites(lastLog);
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[1].address, 0x06);
+    EXPECT_EQ(open[1].value, 0x04u) << "without the dump the last write keeps the level before";
+    const std::vector<LoggedWrite> closed = LoggedWrites(lastLog, {{0x03, 0x1F}, {0x06, 0x00}});
+    ASSERT_EQ(closed.size(), 3u);
+    EXPECT_EQ(closed[0].value, 0x04u);
+    EXPECT_EQ(closed[1].value, 0x00u);
+    EXPECT_EQ(closed[1].unknown, 0u);
+    const std::vector<Edge> pulse = BitEdges(closed, "portb", 2, 0);
+    ASSERT_EQ(pulse.size(), 2u);
+    EXPECT_EQ(pulse[1].cycle - pulse[0].cycle, 0x29F02u - 0x29B1Au);
+    EXPECT_EQ(LoggedWrites(lastLog, {{0x07, 0x00}})[1].value, 0x04u) << "another register's byte tells nothing";
 }
 
 TEST(SimClocked, DataAtEachActiveClockEdge) {
