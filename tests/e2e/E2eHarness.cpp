@@ -62,20 +62,56 @@ int RamBanks(const std::string& device, int limit) {
     return std::min(banks, limit);
 }
 
-PinPlace PinPort(const std::string& device, int pin) {
+namespace {
+
+// The value of `QLX_<name> EQU value` in the device's processor file NAME.INC beside qlx, nullopt
+// when the file has no such line.
+std::optional<std::string> IncValue(const std::string& device, const std::string& name) {
     const std::string text = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + device + ".INC");
-    const std::regex portLine("^QLX_PORT" + std::to_string(pin / 8) + R"(\s+EQU\s+(\w+))");
+    const std::regex line("^QLX_" + name + R"(\s+EQU\s+(\w+))");
     std::istringstream in(text);
-    std::string line;
+    std::string l;
     std::smatch m;
-    while (std::getline(in, line)) {
-        if (!std::regex_search(line, m, portLine)) continue;
-        std::string port = m[1];
-        std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
-        return {port, pin % 8};
+    while (std::getline(in, l))
+        if (std::regex_search(l, m, line)) return m[1].str();
+    return std::nullopt;
+}
+
+}  // namespace
+
+PinPlace PinPort(const std::string& device, int pin) {
+    const auto port = IncValue(device, "PORT" + std::to_string(pin / 8));
+    if (!port) {
+        ADD_FAILURE() << device << ".INC names no port for pin " << pin;
+        return {};
     }
-    ADD_FAILURE() << device << ".INC names no port for pin " << pin;
-    return {};
+    return {sim::Lower(*port), pin % 8};
+}
+
+TestPins PinsOf(const std::string& device) {
+    TestPins best;
+    for (int port = 0; port < 2; ++port) {
+        const auto name = IncValue(device, "PORT" + std::to_string(port));
+        const auto mask = IncValue(device, "PINS" + std::to_string(port));
+        if (!name || !mask) continue;
+        const int bits = std::stoi(*mask, nullptr, 0);
+        TestPins pins;
+        pins.port = sim::Lower(*name);
+        pins.tris = pins.port == "gpio" ? "trisio" : "tris" + pins.port.substr(pins.port.size() - 1);
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool mclr = bit == 3 && bits == 0x3F && (pins.port == "gpio" || pins.port == "porta");
+            if ((bits >> bit & 1) && !mclr) pins.numbers.push_back(8 * port + bit);
+        }
+        if (pins.size() > best.size()) best = pins;
+    }
+    if (best.size() == 0) ADD_FAILURE() << device << ".INC names no pins";
+    return best;
+}
+
+std::string TestPins::Reg() const {
+    std::string reg = port;
+    std::transform(reg.begin(), reg.end(), reg.begin(), [](unsigned char c) { return std::toupper(c); });
+    return reg;
 }
 
 std::vector<std::string> PartsOfClass(const std::string& isa) {
@@ -117,6 +153,10 @@ std::string Simulate(const Build& build, const std::string& script) {
 }
 
 std::vector<LoggedWrite> LoggedWrites(const std::string& log) { return sim::LoggedWrites(log); }
+
+std::vector<LoggedWrite> LoggedWrites(const std::string& log, const std::map<int, int>& after) {
+    return sim::LoggedWrites(log, after);
+}
 
 std::string PinStimulus(const std::string& name, const std::string& pin, int initial,
                         const std::vector<uint64_t>& changes) {

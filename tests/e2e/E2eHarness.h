@@ -55,6 +55,25 @@ struct PinPlace {
 };
 PinPlace PinPort(const std::string& device, int pin);
 
+// The pins a run test drives on a device: those of the one port (QLX_PORT0 or QLX_PORT1) with
+// the most pins that exist (QLX_PINS0/1) and can drive, in bit order, the lower port on a tie.
+// Bit 3 of GPIO or PORTA when it has six pins (8-pin and 14-pin parts) is MCLR, an input only.
+// Pins 0..7 (PORTB) on the 16F628A, 8..15 (PORTC) on the 16F690, whose PORTB has only
+// RB4..RB7, and 0, 1, 2, 4, 5 on the 12F675.
+struct TestPins {
+    std::string port;          // gpsim's name of the port: "portb", "gpio"
+    std::string tris;          // and of its direction register: "trisb", "trisio"
+    std::vector<int> numbers;  // the library's pin numbers
+
+    size_t size() const { return numbers.size(); }
+    std::string Number(size_t i) const { return std::to_string(numbers.at(i)); }  // "13"
+    int Bit(size_t i) const { return numbers.at(i) % 8; }
+    std::string Sim(size_t i) const { return port + std::to_string(Bit(i)); }      // "portb5"
+    std::string Reg() const;                                                       // "PORTB", as a program names it
+    std::string PortBit(size_t i) const { return Reg() + "." + std::to_string(Bit(i)); }  // "PORTB.5"
+};
+TestPins PinsOf(const std::string& device);
+
 // The parts of one class (gpasm's "PIC14E", ...) that devices.tsv beside qlx lists, in its order.
 std::vector<std::string> PartsOfClass(const std::string& isa);
 
@@ -75,6 +94,9 @@ using LoggedWrite = sim::LoggedWrite;
 // its "Wrote: 0xVV to reg(" line gives the value; the entry a break repeats at the end of a run
 // (the same cycle and register once more) is kept once.
 std::vector<LoggedWrite> LoggedWrites(const std::string& log);
+// As LoggedWrites, with the RAM dumped after the log (RamDump of a "dump r" after the run), which
+// tells the '?' digits of each register's last write.
+std::vector<LoggedWrite> LoggedWrites(const std::string& log, const std::map<int, int>& after);
 
 // A gpsim stimulus named `name` that drives `pin` ("portb5"): level `initial` (0 or 1), then the
 // other level at each cycle of `changes` in turn.

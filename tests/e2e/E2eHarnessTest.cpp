@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qlx::e2e {
 namespace {
 
@@ -22,6 +24,31 @@ TEST(E2eHarness, PinPortFollowsEachPartsPortRule) {
         {"12F675", 2, "gpio2"},    {"12F675", 10, "gpio2"},
     };
     for (const auto& c : cases) EXPECT_EQ(PinPort(c.device, c.pin).Pin(), c.expected) << c.device << " pin " << c.pin;
+}
+
+TEST(E2eHarness, TestPinsExistAndDriveOnOnePort) {
+    struct PinsCase {
+        const char* device;
+        std::vector<int> numbers;
+        const char* tris;
+        const char* first;  // the first pin in a program and in gpsim
+        const char* firstSim;
+    };
+    const PinsCase cases[] = {
+        {"16F628A", {0, 1, 2, 3, 4, 5, 6, 7}, "trisb", "PORTB.0", "portb0"},
+        {"16F690", {8, 9, 10, 11, 12, 13, 14, 15}, "trisc", "PORTC.0", "portc0"},
+        {"12F675", {0, 1, 2, 4, 5}, "trisio", "GPIO.0", "gpio0"},
+        {"16F1825", {8, 9, 10, 11, 12, 13}, "trisc", "PORTC.0", "portc0"},
+    };
+    for (const auto& c : cases) {
+        const TestPins pins = PinsOf(c.device);
+        EXPECT_EQ(pins.numbers, c.numbers) << c.device;
+        EXPECT_EQ(pins.tris, c.tris) << c.device;
+        if (pins.size() == 0) continue;
+        EXPECT_EQ(pins.PortBit(0), c.first) << c.device;
+        EXPECT_EQ(pins.Sim(0), c.firstSim) << c.device;
+    }
+    EXPECT_EQ(PinsOf("12F675").PortBit(3), "GPIO.4") << "GP3 is skipped";
 }
 
 }  // namespace

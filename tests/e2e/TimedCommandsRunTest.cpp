@@ -1,7 +1,8 @@
 // Timed pin commands compiled by qlx and run in gpsim: pulse widths and tone periods are read
 // from gpsim's log of the port writes, measured widths and counts come from pulses that gpsim
 // stimuli put on input pins, and waits are timed by breakpoints on labels. At the default 4 MHz
-// one instruction cycle is one microsecond and a pulse unit is 10 cycles.
+// one instruction cycle is one microsecond and a pulse unit is 10 cycles. Each test runs on the
+// pins the harness picks for its part (PinsOf); "pin k" below is the k-th of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,16 +26,22 @@ namespace {
 using sim::Edge;
 using Write = LoggedWrite;
 
-// The writes to `port` in a gpsim log ("log w port").
-std::vector<Write> PortWrites(const std::string& log, const std::string& port) {
+// The script lines after a run that log into writes.log: the log closed, then the RAM dumped,
+// which tells the '?' digits of the log's last write (LoggedWrites).
+const char* const kCloseLog = "log off\necho QLXDUMPR\ndump r\n";
+
+// The writes to `port` in the build's writes.log ("log w port") of a run that printed `output`.
+std::vector<Write> PortWrites(const Build& b, const std::string& output, const std::string& port) {
     std::vector<Write> writes;
-    for (const LoggedWrite& w : LoggedWrites(log))
+    for (const LoggedWrite& w : LoggedWrites(test::ReadFile(b.dir + "/writes.log"), RamDump(output)))
         if (w.reg == port) writes.push_back(w);
     return writes;
 }
 
-// The level changes of PORTB bit `bit` in a run of writes, from a level of 0.
-std::vector<Edge> BitEdges(const std::vector<Write>& writes, int bit) { return sim::BitEdges(writes, "portb", bit, 0); }
+// The level changes of bit `bit` of `port` in a run of writes, from a level of 0.
+std::vector<Edge> PinEdges(const std::vector<Write>& writes, const std::string& port, int bit) {
+    return sim::BitEdges(writes, port, bit, 0);
+}
 
 std::vector<uint64_t> Rises(const std::vector<Edge>& edges) { return sim::EdgesTo(edges, 1); }
 
@@ -58,23 +65,40 @@ Build CompileOk(const test::TempDir& dir, const std::string& source, const std::
     return b;
 }
 
-// Runs to `_done` with the writes to PORTB logged, and returns them.
-std::vector<Write> RunLoggingWrites(const Build& b, uint64_t maxCycles) {
-    const std::string output = Simulate(b, "break e _done\nbreak c " + std::to_string(maxCycles) +
-                                               "\nlog w portb\nlog on writes.log\nrun\nlog off\n");
+// Runs to `_done` with the writes to `port` logged, and returns them.
+std::vector<Write> RunLoggingWrites(const Build& b, const std::string& port, uint64_t maxCycles) {
+    const std::string output = Simulate(b, "break e _done\nbreak c " + std::to_string(maxCycles) + "\nlog w " + port +
+                                               "\nlog on writes.log\nrun\n" + kCloseLog);
     ExpectReached(output);
-    return PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
+    return PortWrites(b, output, port);
 }
 
-// The same as level changes per pin.
-std::map<int, std::vector<Edge>> RunLoggingPortB(const Build& b, uint64_t maxCycles) {
-    const std::vector<Write> writes = RunLoggingWrites(b, maxCycles);
-    std::map<int, std::vector<Edge>> edges;
-    for (int bit = 0; bit < 8; ++bit) edges[bit] = BitEdges(writes, bit);
+// The same as level changes of each test pin, by its index in `pins`.
+std::vector<std::vector<Edge>> RunLoggingPins(const Build& b, const TestPins& pins, uint64_t maxCycles) {
+    const std::vector<Write> writes = RunLoggingWrites(b, pins.port, maxCycles);
+    std::vector<std::vector<Edge>> edges;
+    for (size_t k = 0; k < pins.size(); ++k) edges.push_back(PinEdges(writes, pins.port, pins.Bit(k)));
     return edges;
 }
 
-class PulsoutRun : public ::testing::TestWithParam<const char*> {};
+// The input pins of the measuring tests, written for eight pins: pin k (3..7) counts from the
+// last of the part's test pins, so that the five are the last five pins of any part.
+struct InputPins {
+    explicit InputPins(const std::string& device) : pins(PinsOf(device)) {}
+    TestPins pins;
+    size_t At(int k) const { return pins.size() + static_cast<size_t>(k) - 8; }
+    std::string N(int k) const { return pins.Number(At(k)); }
+    std::string Sim(int k) const { return pins.Sim(At(k)); }
+    std::string PortBit(int k) const { return pins.PortBit(At(k)); }
+};
+
+// A timed test on one part: the part and its test pins.
+class TimedRun : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Device() const { return GetParam(); }
+};
+
+class PulsoutRun : public TimedRun {};
 
 // Pulses on a constant pin, a pin number in a variable and a port bit, each inverting the pin's
 // level, exactly 10 cycles per unit (counts across 256 too); no pulse for 0 units or for a pin
@@ -82,19 +106,20 @@ class PulsoutRun : public ::testing::TestWithParam<const char*> {};
 TEST_P(PulsoutRun, PulseWidthsAreTenCyclesPerUnit) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const TestPins pins = PinsOf(Device());
     const Build b = CompileOk(dir,
                               "P VAR BYTE\nN VAR WORD\n"
-                              "HIGH 0\nLOW 1\n"
-                              "PULSOUT 0, 5\n"
-                              "P = 1\nN = 300\nPULSOUT P, N\n"
-                              "PULSOUT PORTB.2, 1\n"
-                              "PULSOUT 1, 0\n"
+                              "HIGH " + pins.Number(0) + "\nLOW " + pins.Number(1) + "\n"
+                              "PULSOUT " + pins.Number(0) + ", 5\n"
+                              "P = " + pins.Number(1) + "\nN = 300\nPULSOUT P, N\n"
+                              "PULSOUT " + pins.PortBit(2) + ", 1\n"
+                              "PULSOUT " + pins.Number(1) + ", 0\n"
                               "P = 20\nPULSOUT P, 7\n"
-                              "N = 1000\nPULSOUT 3, N\n"
+                              "N = 1000\nPULSOUT " + pins.Number(3) + ", N\n"
                               "done:\nGOTO done\n",
-                              GetParam());
+                              Device());
     if (b.exitCode != 0) return;
-    auto edges = RunLoggingPortB(b, 100000);
+    auto edges = RunLoggingPins(b, pins, 100000);
     ASSERT_EQ(edges[0].size(), 3u);  // HIGH 0, then a low pulse
     EXPECT_EQ(edges[0][1].level, 0);
     EXPECT_EQ(edges[0][2].cycle - edges[0][1].cycle, 50u);
@@ -109,28 +134,33 @@ TEST_P(PulsoutRun, PulseWidthsAreTenCyclesPerUnit) {
     }
     EXPECT_LT(edges[0][2].cycle, edges[1][0].cycle);
     EXPECT_LT(edges[2][1].cycle, edges[3][0].cycle);
-    for (int pin = 4; pin < 8; ++pin) EXPECT_TRUE(edges[pin].empty()) << "pin " << pin;
+    for (size_t pin = 4; pin < pins.size(); ++pin) EXPECT_TRUE(edges[pin].empty()) << "pin " << pin;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PulsoutRun, ::testing::Values("16F628A", "16F877A", "16F84A", "16F88", "16F887"));
+INSTANTIATE_TEST_SUITE_P(Pic14, PulsoutRun, ::testing::Values("16F690", "12F675"));
 
 // PULSIN, RCTIME and COUNT on pins driven by stimuli: widths in units of 10 cycles, the high or
 // low state, byte results, COUNT's window of exactly ms milliseconds, and PULSIN's timeout.
-TEST(TimedInputRun, MeasuresPulsesLevelsAndEdges) {
+class TimedInputRun : public TimedRun {};
+
+TEST_P(TimedInputRun, MeasuresPulsesLevelsAndEdges) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const InputPins pin(Device());
     const Build b = CompileOk(dir,
                               "W1 VAR WORD\nW2 VAR WORD\nW3 VAR WORD\nW4 VAR WORD\nW5 VAR WORD\nW6 VAR WORD\n"
                               "B1 VAR BYTE\nP VAR BYTE\n"
-                              "W5 = 1234\nW6 = 77\nP = 5\n"
-                              "PULSIN 4, 1, W1\n"
+                              "W5 = 1234\nW6 = 77\nP = " + pin.N(5) + "\n"
+                              "PULSIN " + pin.N(4) + ", 1, W1\n"
                               "PULSIN P, 0, W2\n"
-                              "PULSIN PORTB.4, 1, B1\n"
-                              "rc:\nRCTIME 6, 1, W3\n"
-                              "cnt:\nCOUNT 7, 20, W4\n"
-                              "COUNT 7, 0, W6\n"
-                              "PULSIN 3, 1, W5\n"
-                              "done:\nGOTO done\n");
+                              "PULSIN " + pin.PortBit(4) + ", 1, B1\n"
+                              "rc:\nRCTIME " + pin.N(6) + ", 1, W3\n"
+                              "cnt:\nCOUNT " + pin.N(7) + ", 20, W4\n"
+                              "COUNT " + pin.N(7) + ", 0, W6\n"
+                              "PULSIN " + pin.N(3) + ", 1, W5\n"
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
     // Pin 4: a high pulse of 5000 cycles, then one of 2000; pin 5: a low pulse of 2345 cycles,
     // pin 6 high until 30000; pin 7: ten pulses inside COUNT's window (which starts shortly
@@ -138,9 +168,9 @@ TEST(TimedInputRun, MeasuresPulsesLevelsAndEdges) {
     std::vector<uint64_t> train;
     for (uint64_t i = 0; i < 10; ++i) train.insert(train.end(), {32000 + 500 * i, 32100 + 500 * i});
     for (uint64_t at : {30040 + 19700, 30040 + 20300}) train.insert(train.end(), {at, at + 100});
-    const std::string script = PinStimulus("st4", "portb4", 0, {5000, 10000, 16000, 18000}) +
-                               PinStimulus("st5", "portb5", 1, {12000, 14345}) +
-                               PinStimulus("st6", "portb6", 1, {30000}) + PinStimulus("st7", "portb7", 0, train) +
+    const std::string script = PinStimulus("st4", pin.Sim(4), 0, {5000, 10000, 16000, 18000}) +
+                               PinStimulus("st5", pin.Sim(5), 1, {12000, 14345}) +
+                               PinStimulus("st6", pin.Sim(6), 1, {30000}) + PinStimulus("st7", pin.Sim(7), 0, train) +
                                "break e _rc\nbreak e _cnt\nbreak e _done\nbreak c 3000000\nrun\nrun\nrun\n"
                                "echo QLXDUMPR\ndump r\n";
     const std::string output = Simulate(b, script);
@@ -162,13 +192,16 @@ TEST(TimedInputRun, MeasuresPulsesLevelsAndEdges) {
 }
 
 // PULSIN lets a pulse that is already running at its start pass and measures the next one.
-TEST(TimedInputRun, PulsinSkipsARunningPulse) {
+TEST_P(TimedInputRun, PulsinSkipsARunningPulse) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
-    const Build b = CompileOk(dir, "W1 VAR WORD\nW2 VAR WORD\nPULSIN 4, 1, W1\nPULSIN 5, 0, W2\ndone:\nGOTO done\n");
+    const InputPins pin(Device());
+    const Build b = CompileOk(dir, "W1 VAR WORD\nW2 VAR WORD\nPULSIN " + pin.N(4) + ", 1, W1\nPULSIN " + pin.N(5) +
+                                       ", 0, W2\ndone:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 1, {3000, 5000, 6000}) +
-                                               PinStimulus("st5", "portb5", 0, {7000, 8000, 8777}) +
+    const std::string output = Simulate(b, PinStimulus("st4", pin.Sim(4), 1, {3000, 5000, 6000}) +
+                                               PinStimulus("st5", pin.Sim(5), 0, {7000, 8000, 8777}) +
                                                "break e _done\nbreak c 3000000\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
     const auto ram = RamDump(output);
@@ -178,19 +211,21 @@ TEST(TimedInputRun, PulsinSkipsARunningPulse) {
 
 // RCTIME: 0 when the pin is not in the state at the start, and 0 when it stays there longer
 // than 65535 units; a low state is measured as well.
-TEST(TimedInputRun, RctimeStartAndOverflow) {
+TEST_P(TimedInputRun, RctimeStartAndOverflow) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const InputPins pin(Device());
     const Build b = CompileOk(dir,
                               "W1 VAR WORD\nW2 VAR WORD\nW3 VAR WORD\n"
                               "W1 = 9\nW2 = 9\nW3 = 9\n"
-                              "RCTIME 4, 0, W1\n"
-                              "RCTIME 4, 1, W2\n"
-                              "r3:\nRCTIME 5, 0, W3\n"
-                              "done:\nGOTO done\n");
+                              "RCTIME " + pin.N(4) + ", 0, W1\n"
+                              "RCTIME " + pin.N(4) + ", 1, W2\n"
+                              "r3:\nRCTIME " + pin.N(5) + ", 0, W3\n"
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 1, {1000000}) +
-                                               PinStimulus("st5", "portb5", 0, {1000000, 1002000}) +
+    const std::string output = Simulate(b, PinStimulus("st4", pin.Sim(4), 1, {1000000}) +
+                                               PinStimulus("st5", pin.Sim(5), 0, {1000000, 1002000}) +
                                                "break e _r3\nbreak e _done\nbreak c 3000000\nrun\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
@@ -204,13 +239,16 @@ TEST(TimedInputRun, RctimeStartAndOverflow) {
 }
 
 // NAP and SLEEP with the watchdog off wait awake: NAP n about 18 ms x 2^n, SLEEP s seconds.
-TEST(TimedWaitRun, NapAndSleepWaitAwake) {
+class TimedWaitRun : public TimedRun {};
+
+TEST_P(TimedWaitRun, NapAndSleepWaitAwake) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "N VAR BYTE\nN = 2\n"
                               "t0:\nNAP 0\nt1:\nNAP N\nt2:\nSLEEP 1\nt3:\nNAP 12\nt4:\nSLEEP 0\n"
-                              "done:\nGOTO done\n");
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
     const std::string output =
         Simulate(b, "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\nbreak e _done\n"
@@ -228,13 +266,16 @@ TEST(TimedWaitRun, NapAndSleepWaitAwake) {
 // With the watchdog on, NAP and SLEEP sleep until it wakes the part: gpsim's watchdog period
 // differs from the part's nominal 18 ms, so the test checks the prescaler's ratios: NAP 2
 // four times NAP 0, SLEEP 1 56 times it (1:32 + 1:16 + 1:8), and the program runs on after.
-TEST(TimedWaitRun, NapAndSleepOnTheWatchdog) {
+class WatchdogWaitRun : public TimedRun {};
+
+TEST_P(WatchdogWaitRun, NapAndSleepOnTheWatchdog) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "DEFINE WATCHDOG 1\nX VAR BYTE\n"
                               "t0:\nNAP 0\nt1:\nNAP 2\nt2:\nSLEEP 1\nt3:\nX = 5\n"
-                              "done:\nGOTO done\n");
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _done\n"
@@ -253,30 +294,32 @@ TEST(TimedWaitRun, NapAndSleepOnTheWatchdog) {
 // the samples alternate between the two square waves, each of its own frequency. Frequencies
 // above what the sample rate carries are taken as the highest it does; a pin number that names
 // no pin plays nothing (and does not wait).
-class FreqoutRun : public ::testing::TestWithParam<const char*> {};
+class FreqoutRun : public TimedRun {};
 
 TEST_P(FreqoutRun, FrequencyAndDuration) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const TestPins pins = PinsOf(Device());
     const Build b = CompileOk(dir,
                               "P VAR BYTE\nF VAR WORD\nMS VAR WORD\n"
-                              "t0:\nFREQOUT 0, 20, 1000\n"
-                              "P = 1\nF = 2200\nMS = 15\n"
+                              "t0:\nFREQOUT " + pins.Number(0) + ", 20, 1000\n"
+                              "P = " + pins.Number(1) + "\nF = 2200\nMS = 15\n"
                               "t1:\nFREQOUT P, MS, F, 700\n"
                               "t2:\nP = 30\nFREQOUT P, 50, 1000\n"
-                              "t3:\nFREQOUT PORTB.2, 5, 0\n"
-                              "t4:\nFREQOUT 4, 5, 20000\n"
+                              "t3:\nFREQOUT " + pins.PortBit(2) + ", 5, 0\n"
+                              "t4:\nFREQOUT " + pins.Number(4) + ", 5, 20000\n"
                               "done:\nGOTO done\n",
-                              GetParam());
+                              Device());
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\n"
-                                        "break e _done\nbreak c 500000\nlog w portb\nlog on writes.log\n"
-                                        "run\nrun\nrun\nrun\nrun\nrun\nlog off\n");
+                                        "break e _done\nbreak c 500000\nlog w " + pins.port + "\nlog on writes.log\n"
+                                        "run\nrun\nrun\nrun\nrun\nrun\n" + kCloseLog);
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 6u) << output;
-    const std::vector<Write> writes = PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
+    const std::vector<Write> writes = PortWrites(b, output, pins.port);
+    const auto edges = [&pins](const std::vector<Write>& w, size_t pin) { return PinEdges(w, pins.port, pins.Bit(pin)); };
     auto between = [&writes](uint64_t from, uint64_t to) {
         std::vector<Write> part;
         for (const Write& w : writes)
@@ -286,7 +329,7 @@ TEST_P(FreqoutRun, FrequencyAndDuration) {
     // One frequency: 1000 Hz is a period of 1000 cycles; 20 ms of it.
     const std::vector<Write> one = between(at[0], at[1]);
     ASSERT_FALSE(one.empty());
-    const std::vector<uint64_t> rises = Rises(BitEdges(one, 0));
+    const std::vector<uint64_t> rises = Rises(edges(one, 0));
     ExpectNear(MeanPeriod(rises), 1000, "FREQOUT 1000 Hz period");
     EXPECT_NEAR(static_cast<double>(rises.size()), 20, 1);
     ExpectNear(static_cast<double>(one.back().cycle - one.front().cycle), 20000, "FREQOUT 20 ms");
@@ -295,48 +338,51 @@ TEST_P(FreqoutRun, FrequencyAndDuration) {
     const std::vector<Write> two = between(at[1], at[2]);
     std::vector<Write> first, second;
     for (size_t i = 0; i < two.size(); ++i) (i % 2 == 0 ? first : second).push_back(two[i]);
-    ExpectNear(MeanPeriod(Rises(BitEdges(first, 1))), 1000000.0 / 2200, "first of two frequencies");
-    ExpectNear(MeanPeriod(Rises(BitEdges(second, 1))), 1000000.0 / 700, "second of two frequencies");
+    ExpectNear(MeanPeriod(Rises(edges(first, 1))), 1000000.0 / 2200, "first of two frequencies");
+    ExpectNear(MeanPeriod(Rises(edges(second, 1))), 1000000.0 / 700, "second of two frequencies");
     ExpectNear(static_cast<double>(at[2] - at[1]), 15000, "FREQOUT 15 ms");
-    for (const Write& w : two) EXPECT_EQ(w.value & ~0x02u, 0u) << "only pin 1 changes";
+    for (const Write& w : two) EXPECT_EQ(w.value & ~(1u << pins.Bit(1)), 0u) << "only pin 1 changes";
     // No pin: no write, no wait.
     EXPECT_TRUE(between(at[2], at[3]).empty());
     EXPECT_LT(at[3] - at[2], 200u);
     // 0 Hz: the pin stays low for the time.
     const std::vector<Write> none = between(at[3], at[4]);
     EXPECT_FALSE(none.empty());
-    for (const Write& w : none) EXPECT_EQ(w.value & 0x04u, 0u);
+    for (const Write& w : none) EXPECT_EQ(w.value & (1u << pins.Bit(2)), 0u);
     ExpectNear(static_cast<double>(none.back().cycle - none.front().cycle), 5000, "FREQOUT 0 Hz 5 ms");
     // 20000 Hz is beyond the 8500 Hz a tone can reach at 4 MHz (17 pairs of samples a ms):
     // it plays 8499 Hz.
-    ExpectNear(MeanPeriod(Rises(BitEdges(between(at[4], at[5]), 4))), 1000000.0 / 8499, "FREQOUT above the limit");
+    ExpectNear(MeanPeriod(Rises(edges(between(at[4], at[5]), 4))), 1000000.0 / 8499, "FREQOUT above the limit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FreqoutRun, ::testing::Values("16F628A", "16F88", "16F887"));
+INSTANTIATE_TEST_SUITE_P(Pic14, FreqoutRun, ::testing::Values("16F690", "12F675"));
 
 // SOUND: notes 1..127 are tones of 79 x note Hz, note 0 silence, 128..255 noise; each for
 // time x 12 ms.
-class SoundRun : public ::testing::TestWithParam<const char*> {};
+class SoundRun : public TimedRun {};
 
 TEST_P(SoundRun, NotesSilenceAndNoise) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const TestPins pins = PinsOf(Device());
     const Build b = CompileOk(dir,
                               "N VAR BYTE\nN = 100\n"
-                              "t0:\nSOUND 3, [10, 2, N, 1]\n"
-                              "t1:\nSOUND 3, [0, 1]\n"
-                              "t2:\nSOUND 3, [250, 2]\n"
+                              "t0:\nSOUND " + pins.Number(3) + ", [10, 2, N, 1]\n"
+                              "t1:\nSOUND " + pins.Number(3) + ", [0, 1]\n"
+                              "t2:\nSOUND " + pins.Number(3) + ", [250, 2]\n"
                               "done:\nGOTO done\n",
-                              GetParam());
+                              Device());
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _done\n"
-                                        "break c 500000\nlog w portb\nlog on writes.log\n"
-                                        "run\nrun\nrun\nrun\nlog off\n");
+                                        "break c 500000\nlog w " + pins.port + "\nlog on writes.log\n"
+                                        "run\nrun\nrun\nrun\n" + kCloseLog);
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 4u) << output;
-    const std::vector<Edge> edges = BitEdges(PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb"), 3);
+    const std::vector<Edge> edges =
+        PinEdges(PortWrites(b, output, pins.port), pins.port, pins.Bit(3));
     std::vector<uint64_t> low, high, silent, noise;
     for (uint64_t r : Rises(edges)) {
         if (r < at[0] + 24000) low.push_back(r);
@@ -361,18 +407,24 @@ TEST_P(SoundRun, NotesSilenceAndNoise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SoundRun, ::testing::Values("16F628A", "16F88", "16F887"));
+INSTANTIATE_TEST_SUITE_P(Pic14, SoundRun, ::testing::Values("16F690", "12F675"));
 
 // PWM: 255 steps of 12 cycles at 4 MHz a cycle, the first duty of them high: a high time of
 // 12 x duty cycles and a period of 3073 cycles, for the number of cycles asked.
-TEST(PwmRun, DutyAndPeriod) {
+class PwmRun : public TimedRun {};
+
+TEST_P(PwmRun, DutyAndPeriod) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const TestPins pins = PinsOf(Device());
     const Build b = CompileOk(dir,
-                              "P VAR BYTE\nD VAR BYTE\nP = 1\nD = 200\n"
-                              "PWM 0, 64, 3\nPWM P, D, 2\nPWM PORTB.2, 0, 2\nPWM 3, 255, 1\n"
-                              "done:\nGOTO done\n");
+                              "P VAR BYTE\nD VAR BYTE\nP = " + pins.Number(1) + "\nD = 200\n"
+                              "PWM " + pins.Number(0) + ", 64, 3\nPWM P, D, 2\nPWM " + pins.PortBit(2) + ", 0, 2\nPWM " +
+                                  pins.Number(3) + ", 255, 1\n"
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
-    auto edges = RunLoggingPortB(b, 200000);
+    auto edges = RunLoggingPins(b, pins, 200000);
     struct Expect {
         int pin;
         unsigned duty, cycles;
@@ -398,26 +450,30 @@ TEST(PwmRun, DutyAndPeriod) {
 // variable, the target state, delay 255 (no repeat) and delay 0 (no debounce, no repeat), and a
 // down state of 1. Pins 4 and 5 are held low and high; pin 6 is low only for 5 ms, less than
 // the debounce.
-TEST(ButtonRun, DebounceDelayRateAndTarget) {
+class ButtonRun : public TimedRun {};
+
+TEST_P(ButtonRun, DebounceDelayRateAndTarget) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const InputPins pin(Device());
     const Build b = CompileOk(dir,
                               "B VAR BYTE\nC VAR BYTE\nD VAR BYTE\nE VAR WORD\nF VAR BYTE\nG VAR BYTE\n"
                               "I VAR BYTE\nNA VAR BYTE\nNB VAR BYTE\nNT VAR BYTE\nND VAR BYTE\nNH VAR BYTE\n"
                               "NF VAR BYTE\nNG VAR BYTE\n"
-                              "BUTTON 6, 0, 5, 2, G, 1, glitch\nGOTO loop\nglitch:\nNG = 1\nloop:\n"
+                              "BUTTON " + pin.N(6) + ", 0, 5, 2, G, 1, glitch\nGOTO loop\nglitch:\nNG = 1\nloop:\n"
                               "FOR I = 1 TO 20\n"
-                              "BUTTON 4, 0, 5, 2, B, 1, la\nGOTO xa\nla:\nNA = NA + 1\nxa:\n"
-                              "BUTTON 5, 0, 5, 2, C, 1, lb\nGOTO xb\nlb:\nNB = NB + 1\nxb:\n"
-                              "BUTTON 5, 0, 5, 2, C, 0, lz\nGOTO xz\nlz:\nNT = NT + 1\nxz:\n"
-                              "BUTTON 4, 0, 255, 2, D, 1, ld\nGOTO xd\nld:\nND = ND + 1\nxd:\n"
-                              "BUTTON PORTB.4, 0, 0, 2, E, 1, lh\nGOTO xh\nlh:\nNH = NH + 1\nxh:\n"
-                              "BUTTON 5, 1, 3, 1, F, 1, lf\nGOTO xf\nlf:\nNF = NF + 1\nxf:\n"
+                              "BUTTON " + pin.N(4) + ", 0, 5, 2, B, 1, la\nGOTO xa\nla:\nNA = NA + 1\nxa:\n"
+                              "BUTTON " + pin.N(5) + ", 0, 5, 2, C, 1, lb\nGOTO xb\nlb:\nNB = NB + 1\nxb:\n"
+                              "BUTTON " + pin.N(5) + ", 0, 5, 2, C, 0, lz\nGOTO xz\nlz:\nNT = NT + 1\nxz:\n"
+                              "BUTTON " + pin.N(4) + ", 0, 255, 2, D, 1, ld\nGOTO xd\nld:\nND = ND + 1\nxd:\n"
+                              "BUTTON " + pin.PortBit(4) + ", 0, 0, 2, E, 1, lh\nGOTO xh\nlh:\nNH = NH + 1\nxh:\n"
+                              "BUTTON " + pin.N(5) + ", 1, 3, 1, F, 1, lf\nGOTO xf\nlf:\nNF = NF + 1\nxf:\n"
                               "NEXT\n"
-                              "done:\nGOTO done\n");
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 0, {}) + PinStimulus("st5", "portb5", 1, {}) +
-                                               PinStimulus("st6", "portb6", 0, {5000}) +
+    const std::string output = Simulate(b, PinStimulus("st4", pin.Sim(4), 0, {}) + PinStimulus("st5", pin.Sim(5), 1, {}) +
+                                               PinStimulus("st6", pin.Sim(6), 0, {5000}) +
                                                "break e _done\nbreak c 2000000\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
     const auto ram = RamDump(output);
@@ -434,12 +490,16 @@ TEST(ButtonRun, DebounceDelayRateAndTarget) {
 
 // DTMFOUT: each key's column and row frequencies as FREQOUT's two tones for the on time, then
 // the pin low for the off time.
-TEST(ToneRun, DtmfKeys) {
+class DtmfRun : public TimedRun {};
+
+TEST_P(DtmfRun, DtmfKeys) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
-    const Build b = CompileOk(dir, "K VAR BYTE\nK = 11\nDTMFOUT 0, 20, 10, [1, 0, K]\ndone:\nGOTO done\n");
+    const TestPins pins = PinsOf(Device());
+    const Build b = CompileOk(dir, "K VAR BYTE\nK = 11\nDTMFOUT " + pins.Number(0) + ", 20, 10, [1, 0, K]\ndone:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
-    const std::vector<Write> writes = RunLoggingWrites(b, 500000);
+    const std::vector<Write> writes = RunLoggingWrites(b, pins.port, 500000);
     ASSERT_FALSE(writes.empty());
     const uint64_t start = writes.front().cycle;
     struct Key {
@@ -452,55 +512,65 @@ TEST(ToneRun, DtmfKeys) {
         std::vector<Write> column, row;
         for (size_t i = 0; i < writes.size(); ++i)
             if (writes[i].cycle >= from && writes[i].cycle < to) (i % 2 == 0 ? column : row).push_back(writes[i]);
-        ExpectNear(MeanPeriod(Rises(BitEdges(column, 0))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
-        ExpectNear(MeanPeriod(Rises(BitEdges(row, 0))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
+        ExpectNear(MeanPeriod(Rises(PinEdges(column, pins.port, pins.Bit(0)))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
+        ExpectNear(MeanPeriod(Rises(PinEdges(row, pins.port, pins.Bit(0)))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
         for (const Write& w : writes)
-            if (w.cycle >= to + 1500 && w.cycle < to + 9500) { EXPECT_EQ(w.value & 1u, 0u) << "off time of key " << k; }
+            if (w.cycle >= to + 1500 && w.cycle < to + 9500) {
+                EXPECT_EQ(w.value & (1u << pins.Bit(0)), 0u) << "off time of key " << k;
+            }
     }
     ExpectNear(static_cast<double>(writes.back().cycle - start), 90000, "three keys of 20 + 10 ms");
 }
 
 // A DEFINE OSC other than 4 scales the waits: at 20 MHz a millisecond is 5000 cycles.
-TEST(ToneRun, TimingFollowsOsc) {
+class ToneRun : public TimedRun {};
+
+TEST_P(ToneRun, TimingFollowsOsc) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const TestPins pins = PinsOf(Device());
     const Build b = CompileOk(dir,
                               "DEFINE OSC 20\nW VAR WORD\n"
-                              "t0:\nFREQOUT 0, 10, 1000\nt1:\nNAP 0\nt2:\nPWM 1, 100, 2\nt3:\nPULSOUT 2, 100\n"
-                              "done:\nGOTO done\n");
+                              "t0:\nFREQOUT " + pins.Number(0) + ", 10, 1000\nt1:\nNAP 0\nt2:\nPWM " + pins.Number(1) +
+                                  ", 100, 2\nt3:\nPULSOUT " + pins.Number(2) + ", 100\n"
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _done\n"
-                                        "break c 2000000\nlog w portb\nlog on writes.log\n"
-                                        "run\nrun\nrun\nrun\nrun\nlog off\n");
+                                        "break c 2000000\nlog w " + pins.port + "\nlog on writes.log\n"
+                                        "run\nrun\nrun\nrun\nrun\n" + kCloseLog);
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 5u) << output;
-    const std::vector<Write> writes = PortWrites(test::ReadFile(b.dir + "/writes.log"), "portb");
-    ExpectNear(MeanPeriod(Rises(BitEdges(writes, 0))), 5000, "1000 Hz at 20 MHz");
+    const std::vector<Write> writes = PortWrites(b, output, pins.port);
+    ExpectNear(MeanPeriod(Rises(PinEdges(writes, pins.port, pins.Bit(0)))), 5000, "1000 Hz at 20 MHz");
     ExpectNear(static_cast<double>(at[1] - at[0]), 50000, "10 ms at 20 MHz");
     ExpectNear(static_cast<double>(at[2] - at[1]), 90000, "NAP 0 at 20 MHz");
-    const std::vector<Edge> pwm = BitEdges(writes, 1);
+    const std::vector<Edge> pwm = PinEdges(writes, pins.port, pins.Bit(1));
     ASSERT_EQ(pwm.size(), 4u);
     EXPECT_EQ(pwm[1].cycle - pwm[0].cycle, 100u * 60);
     ExpectNear(static_cast<double>(pwm[2].cycle - pwm[0].cycle), 15312, "PWM period at 20 MHz");
-    const std::vector<Edge> pulse = BitEdges(writes, 2);
+    const std::vector<Edge> pulse = PinEdges(writes, pins.port, pins.Bit(2));
     ASSERT_EQ(pulse.size(), 2u);
     EXPECT_EQ(pulse[1].cycle - pulse[0].cycle, 1000u);  // 100 units of 10 cycles at any clock
 }
 
 // POT: 1 ms of charging with the pin high, then the units it reads high as an input, scaled
 // by scale / 256, at most 255.
-TEST(TimedInputRun, PotScalesTheChargeTime) {
+TEST_P(TimedInputRun, PotScalesTheChargeTime) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
+    const InputPins pin(Device());
     const Build b = CompileOk(dir,
                               "W1 VAR WORD\nB1 VAR BYTE\nB2 VAR BYTE\nS VAR BYTE\nS = 200\n"
-                              "p1:\nPOT 4, 128, W1\np2:\nPOT 5, S, B1\nPOT 6, 255, B2\n"
-                              "done:\nGOTO done\n");
+                              "p1:\nPOT " + pin.N(4) + ", 128, W1\np2:\nPOT " + pin.N(5) + ", S, B1\nPOT " + pin.N(6) +
+                                  ", 255, B2\n"
+                              "done:\nGOTO done\n",
+                              Device());
     if (b.exitCode != 0) return;
-    const std::string output = Simulate(b, PinStimulus("st4", "portb4", 1, {4000}) + PinStimulus("st5", "portb5", 1, {9000}) +
-                                               PinStimulus("st6", "portb6", 1, {}) +
+    const std::string output = Simulate(b, PinStimulus("st4", pin.Sim(4), 1, {4000}) + PinStimulus("st5", pin.Sim(5), 1, {9000}) +
+                                               PinStimulus("st6", pin.Sim(6), 1, {}) +
                                                "break e _p1\nbreak e _p2\nbreak e _done\nbreak c 3000000\n"
                                                "run\nrun\nrun\necho QLXDUMPR\ndump r\n");
     ExpectReached(output);
@@ -513,8 +583,28 @@ TEST(TimedInputRun, PotScalesTheChargeTime) {
     EXPECT_EQ(ValueOf(ram, b.At("_B2"), 'B'), 255u);  // never discharges
 }
 
+// The 16F628A as the tests were first written for, and the 14-bit parts of other pin rules.
+INSTANTIATE_TEST_SUITE_P(Devices, TimedInputRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, TimedInputRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+INSTANTIATE_TEST_SUITE_P(Devices, TimedWaitRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, TimedWaitRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+// The parts with WDTCON (16F88, 16F887, 16F690) are left out: their watchdog period in gpsim
+// does not follow the prescaler (a few hundred cycles on the 16F88 and 16F887, NAP 1 ten times
+// NAP 0 on the 16F690), so the ratios cannot be checked there.
+INSTANTIATE_TEST_SUITE_P(Devices, WatchdogWaitRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, WatchdogWaitRun, ::testing::Values("12F675"));
+INSTANTIATE_TEST_SUITE_P(Devices, PwmRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, PwmRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+INSTANTIATE_TEST_SUITE_P(Devices, ButtonRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, ButtonRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+// DTMFOUT does not fit the 12F675's statement RAM (TimedAssemblyRun shows its message).
+INSTANTIATE_TEST_SUITE_P(Devices, DtmfRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, DtmfRun, ::testing::Values("16F88", "16F887", "16F690"));
+INSTANTIATE_TEST_SUITE_P(Devices, ToneRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, ToneRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+
 // Pins the commands cannot use stop the assembly with a message, and so does DTMFOUT on the
-// 16F84A, whose statement RAM cannot hold its on and off times.
+// 16F84A and the 12F675, whose statement RAM cannot hold its on and off times.
 TEST(TimedAssemblyRun, RefusedPinsAndDevices) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     struct Refused {
@@ -527,6 +617,7 @@ TEST(TimedAssemblyRun, RefusedPinsAndDevices) {
         {"W VAR WORD\nPULSIN 13, 1, W\n", "16F84A", "pin number names no pin of this device"},
         {"X VAR BYTE\nF VAR X.1\nFREQOUT F, 10, 440\n", "16F628A", "timed pin commands need a port bit as their pin"},
         {"DTMFOUT 1, [5]\n", "16F84A", "DTMFOUT: the statement RAM of the library is too small on this device (16F84A)"},
+        {"DTMFOUT 1, [5]\n", "12F675", "DTMFOUT: the statement RAM of the library is too small on this device (12F675)"},
     };
     for (const Refused& r : cases) {
         test::TempDir dir;
