@@ -6,12 +6,15 @@
 #include "libgen/pic18/genmac18_code.h"
 #include "libgen/pic18/genmac18_groups.h"
 #include "libgen/pic18/genmac18_hardware.h"
+#include "libgen/groups/genmac_shifts.h"
 
 namespace genmac::pic18 {
 
 namespace {
 
 using CodeMap = std::map<std::string, FamilyCode>;
+
+const ShiftIsa kShift18 = {"rlcf", "rrcf", nullptr, nullptr};
 
 // An operator done by a library routine: inputs in QLX_R0 (and QLX_R1), the result in work
 // register `result`.
@@ -53,7 +56,16 @@ void AddOperators(CodeMap& c) {
         });
     }
     // The multiplication routine leaves the whole 32-bit product in QLX_R2:QLX_R3 for DIV32.
-    c["MUL"] = Routine(2, "QLX_MUL", "QLX_R2", {"QLX_MUL_USED"});
+    // Into a byte by a constant: the hardware multiplier's low byte, no routine.
+    c["MUL"] = {[](const std::vector<Operand>& o, Lines& out) {
+                    GenMul(o[0], o[1], o[2], out);
+                    return true;
+                },
+                {},
+                [](const std::vector<Operand>& o) {
+                    if (MulIntoByteInline(o[0], o[1], o[2])) return std::vector<std::string>{};
+                    return std::vector<std::string>{"QLX_MUL_USED"};
+                }};
     c["MULHIGH"] = Routine(2, "QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});
     c["MULMID"] = Routine(2, "QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"});
     for (bool mod : {false, true})
@@ -66,8 +78,16 @@ void AddOperators(CodeMap& c) {
                                       if (DivisionMayBeInline(o[0], o[1], o[2])) return std::vector<std::string>{};
                                       return std::vector<std::string>{"QLX_DIV_USED"};
                                   }};
-    c["SHIFTL"] = Routine(2, "QLX_SHL", "QLX_R0", {"QLX_SHL_USED"});
-    c["SHIFTR"] = Routine(2, "QLX_SHR", "QLX_R0", {"QLX_SHR_USED"});
+    for (bool left : {true, false})
+        c[left ? "SHIFTL" : "SHIFTR"] = {[left](const std::vector<Operand>& o, Lines& out) {
+                                             GenShift(kShift18, left, o[0], o[1], o[2], out);
+                                             return true;
+                                         },
+                                         {},
+                                         [left](const std::vector<Operand>& o) {
+                                             if (ConstantShiftKinds(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                             return std::vector<std::string>{left ? "QLX_SHL_USED" : "QLX_SHR_USED"};
+                                         }};
     c["MIN"] = Routine(2, "QLX_MIN", "QLX_R0", {"QLX_MIN_USED"});
     c["MAX"] = Routine(2, "QLX_MAX", "QLX_R0", {"QLX_MAX_USED"});
     c["DIG"] = Routine(2, "QLX_DIG", "QLX_R0", {"QLX_DIG_USED", "QLX_DIV_USED"});
@@ -158,7 +178,10 @@ void AddTables(CodeMap& c) {
         GenLookup(o[0], o[1], o[2], o[3], out);
         return true;
     };
-    c["LOOKUP"] = Code(lookup);
+    c["LOOKUP"] = Code([](const std::vector<Operand>& o, Lines& out) {
+        GenLookupTable(o[0], o[1], o[2], o[3], out);
+        return true;
+    });
     c["LOOKUP2"] = Code(lookup);
     c["LOOKDOWN"] = Code([](const std::vector<Operand>& o, Lines& out) {
         GenLookdown(o[0], o[1], o[2], "0", o[3], out);
@@ -176,7 +199,10 @@ void AddTables(CodeMap& c) {
         GenLookdownStep(o[0], out);
         return true;
     };
-    c["LURET"] = Code(lookupStep);
+    c["LURET"] = Code([](const std::vector<Operand>& o, Lines& out) {
+        GenLookupTableStep(o[0], out);
+        return true;
+    });
     c["LU2RET"] = Code(lookupStep);
     c["LDRET"] = Code(lookdownStep);
     c["LD2RET"] = Code(lookdownStep);
@@ -227,8 +253,8 @@ Isa Pic18() {
         "; Between two macros BSR is 0; every macro leaves it so.\n\n";
     CodeMap& c = isa.code;
     c["LABEL"] = Body({"Label"});
-    c["GOTO"] = Body({"\tgoto\tLabel"});
-    c["GOSUB"] = Body({"\tcall\tLabel"});
+    c["GOTO"] = Body({"\tQL?GOTO\tLabel"});
+    c["GOSUB"] = Body({"\tQL?RCALL\tLabel"});
     c["RETURN"] = Body({"\treturn"});
     c["END"] = Body({"\tgoto\tQLX_END"}, {"QLX_END_USED"});
     c["STOP"] = Body({"\tgoto\tQLX_STOP"}, {"QLX_STOP_USED"});
@@ -237,7 +263,7 @@ Isa Pic18() {
     AddOperators(c);
     AddPinsAndTiming(c);
     // Assembler routines and inline assembler blocks must leave BSR 0, as the macros do.
-    c["CALL"] = Body({"\tcall\tLabel"});
+    c["CALL"] = Body({"\tQL?RCALL\tLabel"});
     c["ASM"] = Body({"; inline assembler follows; BSR is 0"});
     c["ENDASM"] = Body({"; inline assembler ends; it must leave BSR 0"});
     AddArrays(c);

@@ -2,6 +2,7 @@
 // the top of a counter's range, SELECT CASE branches and nested GOSUB/RETURN, read from RAM.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "e2e/E2eHarness.h"
@@ -226,6 +227,58 @@ TEST(ControlFlowRun, ElseIfTakesTheFirstArmWhoseConditionHolds) {
     EXPECT_EQ(ValueOf(ram, b.At("_INNER"), 'B'), 22u) << "the nested block runs both of its arms twice";
     EXPECT_EQ(ValueOf(ram, b.At("_NOELSE"), 'B'), 1u) << "without ELSE no arm runs when none holds";
 }
+
+// Jumps back to a label take the shortest form that reaches it (a one-word conditional branch,
+// a skip over a bra, a bra without page bits, or the long jump), chosen by the distance: each
+// loop below is padded with `pad` nops so that every form runs, on each kind of core, and every
+// loop must still run its count of passes.
+struct BackwardJumps {
+    const char* device;
+    int pad;
+};
+
+class BackwardJumpsRun : public ::testing::TestWithParam<BackwardJumps> {};
+
+TEST_P(BackwardJumpsRun, LoopsRunTheirPassesWhateverTheDistanceBack) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const auto [device, pad] = GetParam();
+    const std::string nops = "@ fill 0, " + std::to_string(pad) + "\n";
+    std::ostringstream src;
+    src << "I VAR BYTE\nK VAR BYTE BANK1\nW VAR WORD\nM VAR BYTE\nS VAR WORD\nJ VAR BYTE\nSUBS VAR BYTE\n"
+        << "GOTO start\nsub:\nSUBS = SUBS + 1\n" << nops << "RETURN\nstart:\n"
+        << "top1:\nI = I + 1\n" << nops << "IF I < 5 THEN top1\n"                  // carry, byte
+        << "top2:\nW = W + 1\n" << nops << "IF W <> 3 THEN top2\n"                 // zero, word
+        << "top3:\nK = K + 1\n" << nops << "IF K.2 = 0 THEN top3\n"                // a bit, bank 1
+        << "FOR J = 1 TO 6\n" << nops << "S = S + 1\nNEXT J\n"                     // FOR's carry
+        << "WHILE M < 7\n" << nops << "M = M + 1\nWEND\n"                          // WEND's jump
+        << "GOSUB sub\nGOSUB sub\n"                                                // calls back
+        << "back:\nS = S + 10\nIF S < 40 THEN GOTO back\n"
+        << "done:\nEND\n";
+    test::TempDir dir;
+    const Build b = Compile(dir, "back", src.str(), device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    EXPECT_EQ(ValueOf(ram, b.At("_I"), 'B'), 5u);
+    EXPECT_EQ(ValueOf(ram, b.At("_W"), 'W'), 3u);
+    EXPECT_EQ(ValueOf(ram, b.At("_K"), 'B'), 4u);
+    EXPECT_EQ(ValueOf(ram, b.At("_M"), 'B'), 7u);
+    EXPECT_EQ(ValueOf(ram, b.At("_SUBS"), 'B'), 2u);
+    EXPECT_EQ(ValueOf(ram, b.At("_S"), 'W'), 46u) << "6 passes of the FOR loop, then 10 up to 40 and past";
+}
+
+std::string BackwardJumpsName(const ::testing::TestParamInfo<BackwardJumps>& info) {
+    return std::string(info.param.device) + "_pad" + std::to_string(info.param.pad);
+}
+
+// 10 words: a one-word branch on PIC18, a bra on the enhanced core; 200: a skip over a bra;
+// 400: beyond the enhanced core's bra; 1100: beyond the PIC18's.
+INSTANTIATE_TEST_SUITE_P(Size, BackwardJumpsRun,
+                         ::testing::Values(BackwardJumps{"18F452", 10}, BackwardJumps{"18F452", 200},
+                                           BackwardJumps{"18F452", 1100}, BackwardJumps{"16F1825", 10},
+                                           BackwardJumps{"16F1825", 200}, BackwardJumps{"16F1825", 400},
+                                           BackwardJumps{"16F877A", 10}, BackwardJumps{"16F877A", 400}),
+                         BackwardJumpsName);
 
 }  // namespace
 }  // namespace qlx::e2e
