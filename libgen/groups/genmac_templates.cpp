@@ -3,6 +3,7 @@
 // library; LoadWord, StoreWord and GenMove are each core's own (genmac_groups.h).
 #include "libgen/groups/genmac_templates.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "libgen/groups/genmac_bytes.h"
@@ -205,6 +206,77 @@ void GenSwap(const Operand& a, const Operand& b, Lines& out) {
     GenMove(b, a, out);
     out.push_back("\tQL?B0");
     GenMove(Register('W', "QLX_R0"), b, out);
+}
+
+// A jump when bit operand b is set (whenSet) or clear, bank 0 selected at the jump: tested in
+// place when its register is reached from bank 0, else through W.
+static void BitJump(bool whenSet, const Operand& b, const Operand& label, Lines& out) {
+    out.push_back("\tQL?BK\t" + b.reg);
+    out.push_back("\tif QLXPB == 0");
+    out.push_back(std::string("\tQL?JB") + (whenSet ? "S" : "C") + "\t" + b.reg + ", " + b.bit + ", " + label.ref);
+    out.push_back("\telse");
+    out.push_back("\tmovlw\t0");
+    out.push_back("\tbtfsc\t" + b.reg + ", " + b.bit);
+    out.push_back("\tmovlw\t1");
+    out.push_back("\tQL?B0");
+    out.push_back("\tiorlw\t0");
+    out.push_back(std::string("\tQL?J") + (whenSet ? "NZ" : "Z") + "\t" + label.ref);
+    out.push_back("\tendif");
+}
+
+// A comparison of a bit with a constant that jumps: the bit is 0 or 1, so the comparison comes
+// down at assembly time to "jump when set", "jump when clear", always or never.
+void BitComparisonJump(const std::string& name, const Operand& x, const Operand& y, const Operand& label,
+                       Lines& out) {
+    // Seen from the bit: bit op k, the operands swapped when the constant comes first.
+    static const std::map<std::string, std::string> kMirror = {{"CMPEQ", "CMPEQ"}, {"CMPNE", "CMPNE"},
+                                                               {"CMPLT", "CMPGT"}, {"CMPGT", "CMPLT"},
+                                                               {"CMPLE", "CMPGE"}, {"CMPGE", "CMPLE"}};
+    const bool swapped = x.kind == 'C';
+    const Operand& b = swapped ? y : x;
+    std::string op = swapped ? kMirror.at(name) : name;
+    std::string k = "((" + (swapped ? x : y).ref + ") & 0xFFFF)";
+    // b > k is b >= k + 1, b <= k is b < k + 1.
+    if (op == "CMPGT") op = "CMPGE", k = "(" + k + " + 1)";
+    if (op == "CMPLE") op = "CMPLT", k = "(" + k + " + 1)";
+    // What happens for k == 0, k == 1, k >= 2: 'S' jump when set, 'C' when clear, 'A' always, 'N' never.
+    static const std::map<std::string, std::string> kActions = {
+        {"CMPEQ", "CSN"}, {"CMPNE", "SCA"}, {"CMPLT", "NCA"}, {"CMPGE", "ASN"}};
+    const std::string& actions = kActions.at(op);
+    auto act = [&](char a) {
+        if (a == 'S' || a == 'C') BitJump(a == 'S', b, label, out);
+        if (a == 'A') out.push_back("\tQL?GOTO\t" + label.ref);
+    };
+    out.push_back("\tif " + k + " == 0");
+    act(actions[0]);
+    out.push_back("\telse");
+    out.push_back("\tif " + k + " == 1");
+    act(actions[1]);
+    out.push_back("\telse");
+    act(actions[2]);
+    out.push_back("\tendif");
+    out.push_back("\tendif");
+}
+
+// d = x for two bit operands. Two bit tests when QL?PAIR finds both reached with no bank select
+// between the instructions (the source in general purpose RAM, read twice; a special register
+// such as a port is read once, through W).
+void MoveBitToBit(const Operand& x, const Operand& d, Lines& out) {
+    out.push_back("\tQL?PAIR\t" + x.reg + ", " + d.reg);
+    out.push_back("\tif QLXPAIR");
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tQL?BK\t" + d.reg);
+    out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
+    out.push_back("\tbsf\t" + d.reg + ", " + d.bit);
+    out.push_back("\tbtfss\t" + x.reg + ", " + x.bit);
+    out.push_back("\tbcf\t" + d.reg + ", " + d.bit);
+    out.push_back("\telse");
+    out.push_back("\tmovlw\t0");
+    out.push_back("\tQL?BK\t" + x.reg);
+    out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
+    out.push_back("\tmovlw\t1");
+    StoreBitW(d, out);
+    out.push_back("\tendif");
 }
 
 }  // namespace genmac

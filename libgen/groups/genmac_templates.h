@@ -37,4 +37,13 @@ void GenRandom(const Operand& var, Lines& out);
 
 void GenSwap(const Operand& a, const Operand& b, Lines& out);
 
+// A comparison of a bit with a constant that jumps: the bit is 0 or 1, so the comparison comes
+// down at assembly time to "jump when set", "jump when clear", always or never.
+void BitComparisonJump(const std::string& name, const Operand& x, const Operand& y, const Operand& label,
+                       Lines& out);
+
+// d = x for two bit operands; each core's library says by QL?PAIR (QLXPAIR) when two bit tests
+// may do it.
+void MoveBitToBit(const Operand& x, const Operand& d, Lines& out);
+
 }  // namespace genmac

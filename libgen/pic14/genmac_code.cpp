@@ -4,6 +4,7 @@
 #include "libgen/pic14/genmac_code.h"
 #include "libgen/pic14/genmac_code14.h"
 #include "libgen/groups/genmac_bytes.h"
+#include "libgen/groups/genmac_shifts.h"
 
 #include <functional>
 #include <map>
@@ -352,60 +353,6 @@ void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, c
         else
             StoreW(d, i, out);
     }
-}
-
-}  // namespace
-
-namespace {
-
-// A jump when bit operand b is set (whenSet) or clear, bank 0 selected at the jump: tested in
-// place when its register is reached from bank 0, else through W.
-void BitJump(bool whenSet, const Operand& b, const Operand& label, Lines& out) {
-    out.push_back("\tQL?BK\t" + b.reg);
-    out.push_back("\tif QLXPB == 0");
-    out.push_back(std::string("\tQL?JB") + (whenSet ? "S" : "C") + "\t" + b.reg + ", " + b.bit + ", " + label.ref);
-    out.push_back("\telse");
-    out.push_back("\tmovlw\t0");
-    out.push_back("\tbtfsc\t" + b.reg + ", " + b.bit);
-    out.push_back("\tmovlw\t1");
-    out.push_back("\tQL?B0");
-    out.push_back("\tiorlw\t0");
-    out.push_back(std::string("\tQL?J") + (whenSet ? "NZ" : "Z") + "\t" + label.ref);
-    out.push_back("\tendif");
-}
-
-// A comparison of a bit with a constant that jumps: the bit is 0 or 1, so the comparison comes
-// down at assembly time to "jump when set", "jump when clear", always or never.
-void BitComparisonJump(const std::string& name, const Operand& x, const Operand& y, const Operand& label,
-                       Lines& out) {
-    // Seen from the bit: bit op k, the operands swapped when the constant comes first.
-    static const std::map<std::string, std::string> kMirror = {{"CMPEQ", "CMPEQ"}, {"CMPNE", "CMPNE"},
-                                                               {"CMPLT", "CMPGT"}, {"CMPGT", "CMPLT"},
-                                                               {"CMPLE", "CMPGE"}, {"CMPGE", "CMPLE"}};
-    const bool swapped = x.kind == 'C';
-    const Operand& b = swapped ? y : x;
-    std::string op = swapped ? kMirror.at(name) : name;
-    std::string k = "((" + (swapped ? x : y).ref + ") & 0xFFFF)";
-    // b > k is b >= k + 1, b <= k is b < k + 1.
-    if (op == "CMPGT") op = "CMPGE", k = "(" + k + " + 1)";
-    if (op == "CMPLE") op = "CMPLT", k = "(" + k + " + 1)";
-    // What happens for k == 0, k == 1, k >= 2: 'S' jump when set, 'C' when clear, 'A' always, 'N' never.
-    static const std::map<std::string, std::string> kActions = {
-        {"CMPEQ", "CSN"}, {"CMPNE", "SCA"}, {"CMPLT", "NCA"}, {"CMPGE", "ASN"}};
-    const std::string& actions = kActions.at(op);
-    auto act = [&](char a) {
-        if (a == 'S' || a == 'C') BitJump(a == 'S', b, label, out);
-        if (a == 'A') out.push_back("\tQL?GOTO\t" + label.ref);
-    };
-    out.push_back("\tif " + k + " == 0");
-    act(actions[0]);
-    out.push_back("\telse");
-    out.push_back("\tif " + k + " == 1");
-    act(actions[1]);
-    out.push_back("\telse");
-    act(actions[2]);
-    out.push_back("\tendif");
-    out.push_back("\tendif");
 }
 
 }  // namespace
@@ -903,14 +850,6 @@ void GenLookupTable(const Operand& index, const Operand& count, const Operand& e
     out.push_back("qlvalues");
 }
 
-void GenLookupTableStep(const Operand& value, Lines& out) {
-    out.push_back("\tif QLXLUW");
-    GenLookupStep(value, out);
-    out.push_back("\telse");
-    out.push_back("\tretlw\tlow (" + value.ref + ")");
-    out.push_back("\tendif");
-}
-
 // ---- Memory: data EEPROM, registers by address, RANDOM, SWAP ---------------------------------
 
 namespace {
@@ -954,189 +893,21 @@ namespace genmac {
 
 namespace {
 
-// One shift step of a byte or word register in place: a zero goes in.
-void StepInPlace(bool left, const Operand& d, Lines& out) {
-    out.push_back("\tbcf\tSTATUS, C");
-    if (d.kind == 'W' && !left) On("rrf", HighOf(d.ref), ", f", out);
-    On(left ? "rlf" : "rrf", d.ref, ", f", out);
-    if (d.kind == 'W' && left) On("rlf", HighOf(d.ref), ", f", out);
-}
-
-// d (a byte) = the low byte of x << i, or of x >> i for a byte x.
-void ByteShift(bool left, const Operand& x, int i, const Operand& d, Lines& out) {
-    if (i >= 8) {
-        On("clrf", d.ref, "", out);
-        return;
-    }
-    if (i == 0) {
-        GenMove(Register('B', x.ref), d, out);
-        return;
-    }
-    // In place: one step per bit.
-    out.push_back("\tif (" + x.ref + ") == (" + d.ref + ")");
-    if (i >= 4) {
-        On("swapf", d.ref, ", W", out);
-        out.push_back(left ? "\tandlw\t0xF0" : "\tandlw\t0x0F");
-        On("movwf", d.ref, "", out);
-        for (int k = 4; k < i; ++k) StepInPlace(left, d, out);
-    } else {
-        for (int k = 0; k < i; ++k) StepInPlace(left, d, out);
-    }
-    out.push_back("\telse");
-    if (i >= 4) {
-        On("swapf", x.ref, ", W", out);
-        out.push_back(left ? "\tandlw\t0xF0" : "\tandlw\t0x0F");
-    } else {
-        out.push_back("\tbcf\tSTATUS, C");
-        On(left ? "rlf" : "rrf", x.ref, ", W", out);
-    }
-    On("movwf", d.ref, "", out);
-    for (int k = i >= 4 ? 4 : 1; k < i; ++k) StepInPlace(left, d, out);
-    out.push_back("\tendif");
-}
-
-// d (a word) = x << i or x >> i, x a byte or word. Every byte of x is read before the byte of
-// d that could be the same register is written.
-void WordShift(bool left, const Operand& x, int i, const Operand& d, Lines& out) {
-    const bool word = x.kind == 'W';
-    const std::string xl = x.ref, xh = HighOf(x.ref), dl = d.ref, dh = HighOf(d.ref);
-    if (i == 0) {
-        GenMove(x, d, out);
-        return;
-    }
-    if (i >= 8) {
-        const Operand half = Register('B', left ? dh : dl);
-        if (left) {
-            On("movf", xl, ", W", out);
-            On("movwf", dh, "", out);
-            On("clrf", dl, "", out);
-        } else if (word) {
-            On("movf", xh, ", W", out);
-            On("movwf", dl, "", out);
-            On("clrf", dh, "", out);
-        } else {
-            On("clrf", dl, "", out);
-            On("clrf", dh, "", out);
-            return;
-        }
-        for (int k = 8; k < i; ++k) StepInPlace(left, half, out);
-        return;
-    }
-    if (i >= 4) {
-        // Nibbles by swapf: the byte that takes two halves is written first.
-        if (left) {
-            if (word) {
-                On("swapf", xh, ", W", out);
-                out.push_back("\tandlw\t0xF0");
-                On("movwf", dh, "", out);
-                On("swapf", xl, ", W", out);
-                out.push_back("\tandlw\t0x0F");
-                On("iorwf", dh, ", f", out);
-            } else {
-                On("swapf", xl, ", W", out);
-                out.push_back("\tandlw\t0x0F");
-                On("movwf", dh, "", out);
-            }
-            On("swapf", xl, ", W", out);
-            out.push_back("\tandlw\t0xF0");
-            On("movwf", dl, "", out);
-        } else {
-            On("swapf", xl, ", W", out);
-            out.push_back("\tandlw\t0x0F");
-            On("movwf", dl, "", out);
-            if (word) {
-                On("swapf", xh, ", W", out);
-                out.push_back("\tandlw\t0xF0");
-                On("iorwf", dl, ", f", out);
-                On("swapf", xh, ", W", out);
-                out.push_back("\tandlw\t0x0F");
-                On("movwf", dh, "", out);
-            } else {
-                On("clrf", dh, "", out);
-            }
-        }
-        for (int k = 4; k < i; ++k) StepInPlace(left, d, out);
-        return;
-    }
-    // The first step through W, the rest in place.
-    out.push_back("\tbcf\tSTATUS, C");
-    if (left) {
-        On("rlf", xl, ", W", out);
-        On("movwf", dl, "", out);
-        if (word) {
-            On("rlf", xh, ", W", out);
-            On("movwf", dh, "", out);
-        } else {
-            On("clrf", dh, "", out);
-            On("rlf", dh, ", f", out);
-        }
-    } else if (word) {
-        On("rrf", xh, ", W", out);
-        On("movwf", dh, "", out);
-        On("rrf", xl, ", W", out);
-        On("movwf", dl, "", out);
-    } else {
-        On("rrf", xl, ", W", out);
-        On("movwf", dl, "", out);
-        On("clrf", dh, "", out);
-    }
-    for (int k = 1; k < i; ++k) StepInPlace(left, d, out);
-}
-
-void ShiftBy(bool left, const Operand& x, int i, const Operand& d, Lines& out) {
-    if (d.kind == 'W') {
-        WordShift(left, x, i, d, out);
-    } else if (left || x.kind == 'B') {
-        ByteShift(left, x, i, d, out);
-    } else {
-        const Operand r0 = Register('W', "QLX_R0");
-        WordShift(false, x, i, r0, out);
-        out.push_back("\tmovf\tQLX_R0, W");
-        StoreW(d, 0, out);
-    }
-}
-
-// For i = 0..15: "if k == value(i)" with the code of `each`, nested; `rest` in the last else.
-template <typename Each, typename Rest>
-void ChainOfCounts(const std::string& k, const std::function<std::string(int)>& value, Each each, Rest rest,
-                   Lines& out) {
-    for (int i = 0; i < 16; ++i) {
-        out.push_back("\tif " + k + " == " + value(i));
-        each(i);
-        out.push_back("\telse");
-    }
-    rest();
-    for (int i = 0; i < 16; ++i) out.push_back("\tendif");
-}
-
-bool InlineKinds(const Operand& x, const Operand& y, const Operand& d) {
-    return y.kind == 'C' && (x.kind == 'B' || x.kind == 'W') && (d.kind == 'B' || d.kind == 'W');
-}
+const ShiftIsa kShift14 = {"rlf", "rrf", nullptr, nullptr};
 
 }  // namespace
 
-bool ShiftInline(const Operand& x, const Operand& y, const Operand& d) { return InlineKinds(x, y, d); }
+bool ShiftInline(const Operand& x, const Operand& y, const Operand& d) { return ConstantShiftKinds(x, y, d); }
 
-bool DivisionMayBeInline(const Operand& x, const Operand& y, const Operand& d) { return InlineKinds(x, y, d); }
+bool DivisionMayBeInline(const Operand& x, const Operand& y, const Operand& d) { return ConstantShiftKinds(x, y, d); }
 
 void GenShift(bool left, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
-    if (!InlineKinds(x, y, d)) {
-        GenRoutine(left ? "QLX_SHL" : "QLX_SHR", "QLX_R0", {x, y}, d, out);
-        return;
-    }
-    // A count of 16 or more gives 0.
-    ChainOfCounts("((" + y.ref + ") & 0xFFFF)", [](int i) { return std::to_string(i); },
-                  [&](int i) { ShiftBy(left, x, i, d, out); },
-                  [&] {
-                      On("clrf", d.ref, "", out);
-                      if (d.kind == 'W') On("clrf", HighOf(d.ref), "", out);
-                  },
-                  out);
+    GenShift(kShift14, left, x, y, d, out);
 }
 
 void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
     const auto call = [&] { GenRoutine("QLX_DIV", mod ? "QLX_R4" : "QLX_R0", {x, y}, d, out); };
-    if (!InlineKinds(x, y, d)) {
+    if (!ConstantShiftKinds(x, y, d)) {
         call();
         return;
     }
@@ -1156,8 +927,8 @@ void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, L
         out.push_back("\tendif");
         return;
     }
-    ChainOfCounts(k, [](int i) { return std::to_string(1 << i); }, [&](int i) { ShiftBy(false, x, i, d, out); },
-                  routine, out);
+    ChainOfCounts(k, [](int i) { return std::to_string(1 << i); },
+                  [&](int i) { ShiftBy(kShift14, false, x, i, d, out); }, routine, out);
 }
 
 void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out) {
@@ -1175,30 +946,7 @@ void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::str
         routine();
         return;
     }
-    // Into a byte only the low byte counts: small factors are additions, powers of two shifts.
-    const std::string k = "((" + y.ref + ") & 0xFF)";
-    out.push_back("\tif (" + k + " >= 2) && (" + k + " <= 5)");
-    On("movf", x.ref, ", W", out);
-    for (int n = 2; n <= 5; ++n) {
-        out.push_back("\tif " + k + " >= " + std::to_string(n));
-        On("addwf", x.ref, ", W", out);
-        out.push_back("\tendif");
-    }
-    StoreW(d, 0, out);
-    out.push_back("\telse");
-    ChainOfCounts(k, [](int i) { return i < 8 ? std::to_string(1 << i) : std::string("0x100"); },
-                  [&](int i) {
-                      if (i < 8) ByteShift(true, Register('B', x.ref), i, d, out);
-                  },
-                  [&] {
-                      out.push_back("\tif " + k + " == 0");
-                      On("clrf", d.ref, "", out);
-                      out.push_back("\telse");
-                      routine();
-                      out.push_back("\tendif");
-                  },
-                  out);
-    out.push_back("\tendif");
+    MulIntoByte(kShift14, x, y, d, routine, out);
 }
 
 void GenUminus(const Operand& y, const Operand& d, Lines& out) {

@@ -321,6 +321,14 @@ void GenLookupStep(const Operand& value, Lines& out) {
     CountDownT(out);
 }
 
+void GenLookupTableStep(const Operand& value, Lines& out) {
+    out.push_back("\tif QLXLUW");
+    GenLookupStep(value, out);
+    out.push_back("\telse");
+    out.push_back("\tretlw\tlow (" + value.ref + ")");
+    out.push_back("\tendif");
+}
+
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
                  const Operand& dest, Lines& out) {
     out.push_back("\tlocal\tqltab");

@@ -7,6 +7,7 @@
 #include "libgen/pic14e/genmac_carry.h"
 #include "libgen/pic14/genmac_code14.h"
 #include "libgen/groups/genmac_bytes.h"
+#include "libgen/groups/genmac_shifts.h"
 
 #include <map>
 #include <stdexcept>
@@ -272,6 +273,10 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
         {"CMPEQ", {true, false, "Z"}},  {"CMPNE", {true, false, "NZ"}}, {"CMPGE", {false, false, "C"}},
         {"CMPLT", {false, false, "NC"}}, {"CMPLE", {false, true, "C"}},  {"CMPGT", {false, true, "NC"}},
     };
+    if (d.kind == 'L' && (x.kind == 'T') != (y.kind == 'T') && (x.kind == 'C' || y.kind == 'C')) {
+        BitComparisonJump(name, x, y, d, out);
+        return;
+    }
     const Rule& rule = kRules.at(name);
     const Operand& p = rule.swap ? y : x;
     const Operand& q = rule.swap ? x : y;
@@ -323,10 +328,11 @@ void GenMove(const Operand& x, const Operand& d, Lines& out) {
             out.push_back("\tendif");
             return;
         }
-        if (x.kind == 'T')
-            loadBit(x);
-        else
-            Load(ByteOf(x, 0), out);
+        if (x.kind == 'T') {
+            MoveBitToBit(x, d, out);
+            return;
+        }
+        Load(ByteOf(x, 0), out);
         StoreBitW(d, out);
         return;
     }
@@ -453,7 +459,9 @@ void ArrayPointer(const Operand& array, int flags, Lines& out) {
     out.push_back("\tmovwf\tQLX_R4 + 1");
 }
 
-void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+namespace {
+
+void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
     if (index.kind == 'C') {
         GenMove(value, ConstantElement(array, index), out);
         return;
@@ -483,7 +491,7 @@ void GenArrayStore(const Operand& value, const Operand& array, const Operand& in
     }
 }
 
-void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+void GenArrayLoadGeneral(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
     if (index.kind == 'C') {
         const Operand element = ConstantElement(array, index);
         // A word element into a byte or bit takes its low byte, as a word variable would.
@@ -511,6 +519,87 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
     StoreFlagValue(dest, out);
 }
 
+// ---- Array elements at a byte index ----------------------------------------------------------
+// The compiler places each variable inside one bank's range, and no bank's general purpose RAM
+// (0x20..0x6F of the bank) nor the common RAM crosses a 256-byte boundary of the traditional
+// addresses: every element of a byte or word array shares the high byte of the array's
+// address. So FSR0H is set at assembly time and FSR0L = the array's low byte + the (doubled)
+// index (an index past the array's end stays in that 256-byte block). Registers the forms read
+// or write after FSR0 is set must not be FSR0's own (or W): the assembler then takes the
+// general forms.
+
+bool ShortElement(const Operand& array, const Operand& index) {
+    return (array.kind == 'B' || array.kind == 'W') && index.kind == 'B';
+}
+
+// An assembly-time test that register `reg` is none of INDF0, FSR0L, FSR0H and WREG.
+std::string ApartFromFsr0(const std::string& reg) {
+    const std::string at = "((" + reg + ") & 0x7F)";
+    return "((" + at + " != 0x00) && (" + at + " != 0x04) && (" + at + " != 0x05) && (" + at + " != 0x09))";
+}
+
+void ShortElementAddress(const Operand& array, const Operand& index, Lines& out) {
+    if (array.kind == 'W')
+        On("lslf", index.ref, ", W", out);
+    else
+        Load(ByteOf(index, 0), out);
+    out.push_back("\taddlw\tlow (" + array.ref + ")");
+    out.push_back("\tmovwf\tFSR0L");
+    out.push_back("\tQL?STK\tFSR0H, high (" + array.ref + ")");
+}
+
+}  // namespace
+
+void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+    if (!ShortElement(array, index) || value.kind == 'T') {
+        GenArrayStoreGeneral(value, array, index, out);
+        return;
+    }
+    std::string cond = "1";
+    if (value.kind != 'C') cond = ApartFromFsr0(value.ref);
+    if (value.kind == 'W' && array.kind == 'W') cond += " && " + ApartFromFsr0(HighOf(value.ref));
+    out.push_back("\tif " + cond);
+    ShortElementAddress(array, index, out);
+    for (int i = 0; i < (array.kind == 'W' ? 2 : 1); ++i) {
+        const bool last = i == (array.kind == 'W' ? 1 : 0);
+        const Byte b = ByteOf(value, i);
+        if (b.kind == ByteKind::Zero && last) {
+            out.push_back("\tclrf\tINDF0");
+            continue;
+        }
+        Load(b, out);
+        out.push_back(last ? "\tmovwf\tINDF0" : "\tmovwi\tFSR0++");
+    }
+    out.push_back("\tQL?B0");
+    out.push_back("\telse");
+    GenArrayStoreGeneral(value, array, index, out);
+    out.push_back("\tendif");
+}
+
+void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+    if (!ShortElement(array, index)) {
+        GenArrayLoadGeneral(array, index, dest, out);
+        return;
+    }
+    const bool wordInto = array.kind == 'W' && dest.kind == 'W';
+    out.push_back("\tif " + (wordInto ? ApartFromFsr0(dest.ref) : std::string("1")));
+    ShortElementAddress(array, index, out);
+    if (wordInto) {
+        out.push_back("\tmoviw\tFSR0++");
+        StoreW(dest, 0, out);
+        out.push_back("\tmovf\tINDF0, W");
+        StoreW(dest, 1, out);
+    } else {
+        // A word element into a byte or bit takes its low byte, as a word variable would.
+        out.push_back("\tmovf\tINDF0, W");
+        StoreFlagValue(dest, out);
+    }
+    out.push_back("\tQL?B0");
+    out.push_back("\telse");
+    GenArrayLoadGeneral(array, index, dest, out);
+    out.push_back("\tendif");
+}
+
 // ---- Tables: BRANCH, LOOKUP, LOOKDOWN ---------------------------------------------------------
 // The steps after a table command know only their own entry, so the command leaves the entry
 // number in QLX_T: a BRANCH step jumps when it reaches zero and counts it down otherwise; the
@@ -520,6 +609,53 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
 namespace {
 
 }  // namespace
+
+// brw adds W to the program counter over all of its bits, so the table may cross a 256-word
+// boundary or a code page. The index is below the count (at most 255 values). The jump to `end`
+// past the table picks its form by the count, which the assembler knows in both passes.
+void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest,
+                    Lines& out) {
+    const std::string n = "((" + count.ref + ") & 0xFFFF)";
+    if (dest.kind == 'W') {
+        out.push_back("QLXLUW = 1");
+        GenLookup(index, count, end, dest, out);
+        return;
+    }
+    out.push_back("\tif " + n + " > D'255'");
+    out.push_back("QLXLUW = 1");
+    GenLookup(index, count, end, dest, out);
+    out.push_back("\telse");
+    out.push_back("QLXLUW = 0");
+    out.push_back("\tlocal\tqltab");
+    Operand at = index;
+    if (index.kind == 'B' || index.kind == 'W') {
+        CompareGe(index, count, out);
+    } else {
+        at = Register('W', "QLX_T");
+        GenMove(index, at, out);
+        out.push_back("\tQL?B0");
+        CompareGe(at, count, out);
+    }
+    // At most 12 words lie between the bra and the table, one per value in it.
+    out.push_back("\tif " + n + " < D'240'");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tbra\t" + end.ref);
+    out.push_back("\telse");
+    out.push_back("\tQL?JC\t" + end.ref);
+    out.push_back("\tendif");
+    Load(ByteOf(at, 0), out);
+    out.push_back("\tQL?CALL\tqltab");
+    StoreFlagValue(dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tif " + n + " < D'240'");
+    out.push_back("\tbra\t" + end.ref);
+    out.push_back("\telse");
+    out.push_back("\tQL?GOTO\t" + end.ref);
+    out.push_back("\tendif");
+    out.push_back("qltab");
+    out.push_back("\tbrw");
+    out.push_back("\tendif");
+}
 
 // ---- Memory: data EEPROM, registers by address, RANDOM, SWAP ---------------------------------
 
@@ -634,6 +770,17 @@ void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, L
     out.push_back("\tQL?NEEDDIV");
     call();
     for (int i = 0; i < 16; ++i) out.push_back("\tendif");
+}
+
+const ShiftIsa kShift14e = {"rlf", "rrf", "lslf", "lsrf"};
+
+void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    const auto routine = [&] { GenRoutine("QLX_MUL", "QLX_R2", {x, y}, d, out); };
+    if (d.kind != 'B' || y.kind != 'C' || (x.kind != 'B' && x.kind != 'W')) {
+        routine();
+        return;
+    }
+    MulIntoByte(kShift14e, x, y, d, routine, out);
 }
 
 void GenUminus(const Operand& y, const Operand& d, Lines& out) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libgen/core/genmac_operand.h"
+#include "libgen/groups/genmac_shifts.h"
 #include "libgen/groups/genmac_templates.h"
 
 namespace genmac {
@@ -25,6 +26,11 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
 // CMPT (jump when non-zero) or CMPF (jump when zero).
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
 void GenNot(const Operand& y, const Operand& d, Lines& out);
+// The core's rotates and its shifts (lslf/lsrf), for the shared shift templates.
+extern const ShiftIsa kShift14e;
+// MUL: into a byte by a constant inline where additions or a shift do it, else the routine,
+// which leaves the 32-bit product for DIV32.
+void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);
 // Whether a DIV or MOD of these kinds calls QLX_DIV only for some constant divisors (placed
@@ -64,6 +70,11 @@ void GenBranch(const Operand& index, const Operand& count, const Operand& end, L
 void GenBranchStep(const Operand& label, Lines& out);
 void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
 void GenLookupStep(const Operand& value, Lines& out);
+// LOOKUP's constants: into a byte or bit a computed jump (brw) into one retlw per value
+// (constant time); into a word the steps above, which keep the high bytes. QLXLUW tells the
+// steps which.
+void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
+void GenLookupTableStep(const Operand& value, Lines& out);
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
                  const Operand& dest, Lines& out);
 void GenLookdownStep(const Operand& value, Lines& out);

@@ -57,7 +57,11 @@ void AddOperators(std::map<std::string, FamilyCode>& c) {
                 GenBitwise(op, negate, x, y, d, out);
             });
     }
-    c["MUL"] = Routine2("QLX_MUL", "QLX_R2", {"QLX_MUL_USED"});
+    c["MUL"] = {[](const std::vector<Operand>& o, Lines& out) {
+                    GenMul(o[0], o[1], o[2], out);
+                    return true;
+                },
+                {"QLX_MUL_USED"}};
     c["MULHIGH"] = Routine2("QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});
     c["MULMID"] = Routine2("QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"});
     for (bool mod : {false, true})
@@ -70,8 +74,16 @@ void AddOperators(std::map<std::string, FamilyCode>& c) {
                                       if (DivisionMayBeInline(o[0], o[1], o[2])) return std::vector<std::string>{};
                                       return std::vector<std::string>{"QLX_DIV_USED"};
                                   }};
-    c["SHIFTL"] = Routine2("QLX_SHL", "QLX_R0", {"QLX_SHL_USED"});
-    c["SHIFTR"] = Routine2("QLX_SHR", "QLX_R0", {"QLX_SHR_USED"});
+    for (bool left : {true, false})
+        c[left ? "SHIFTL" : "SHIFTR"] = {[left](const std::vector<Operand>& o, Lines& out) {
+                                             GenShift(kShift14e, left, o[0], o[1], o[2], out);
+                                             return true;
+                                         },
+                                         {},
+                                         [left](const std::vector<Operand>& o) {
+                                             if (ConstantShiftKinds(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                             return std::vector<std::string>{left ? "QLX_SHL_USED" : "QLX_SHR_USED"};
+                                         }};
     c["MIN"] = Routine2("QLX_MIN", "QLX_R0", {"QLX_MIN_USED"});
     c["MAX"] = Routine2("QLX_MAX", "QLX_R0", {"QLX_MAX_USED"});
     c["DIG"] = Routine2("QLX_DIG", "QLX_R0", {"QLX_DIG_USED", "QLX_DIV_USED"});
@@ -169,7 +181,11 @@ void AddTables(std::map<std::string, FamilyCode>& c) {
         GenLookup(o[0], o[1], o[2], o[3], out);
         return true;
     };
-    c["LOOKUP"] = {lookup, {}};
+    c["LOOKUP"] = {[](const std::vector<Operand>& o, Lines& out) {
+                       GenLookupTable(o[0], o[1], o[2], o[3], out);
+                       return true;
+                   },
+                   {}};
     c["LOOKUP2"] = {lookup, {}};
     c["LOOKDOWN"] = {[](const std::vector<Operand>& o, Lines& out) {
                          GenLookdown(o[0], o[1], o[2], "0", o[3], out);
@@ -189,7 +205,11 @@ void AddTables(std::map<std::string, FamilyCode>& c) {
         GenLookdownStep(o[0], out);
         return true;
     };
-    c["LURET"] = {lookupStep, {}};
+    c["LURET"] = {[](const std::vector<Operand>& o, Lines& out) {
+                      GenLookupTableStep(o[0], out);
+                      return true;
+                  },
+                  {}};
     c["LU2RET"] = {lookupStep, {}};
     c["LDRET"] = {lookdownStep, {}};
     c["LD2RET"] = {lookdownStep, {}};

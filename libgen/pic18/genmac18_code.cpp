@@ -328,6 +328,10 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
         {"CMPEQ", {true, false, "Z"}},  {"CMPNE", {true, false, "NZ"}}, {"CMPGE", {false, false, "C"}},
         {"CMPLT", {false, false, "NC"}}, {"CMPLE", {false, true, "C"}},  {"CMPGT", {false, true, "NC"}},
     };
+    if (d.kind == 'L' && (x.kind == 'T') != (y.kind == 'T') && (x.kind == 'C' || y.kind == 'C')) {
+        BitComparisonJump(name, x, y, d, out);
+        return;
+    }
     const Rule& rule = kRules.at(name);
     const Operand& p = rule.swap ? y : x;
     const Operand& q = rule.swap ? x : y;
@@ -400,10 +404,11 @@ void GenMove(const Operand& x, const Operand& d, Lines& out) {
             out.push_back("\tendif");
             return;
         }
-        if (x.kind == 'T')
-            loadBit(x);
-        else
-            Load(ByteOf(x, 0), out);
+        if (x.kind == 'T') {
+            MoveBitToBit(x, d, out);
+            return;
+        }
+        Load(ByteOf(x, 0), out);
         StoreBitW(d, out);
         return;
     }
@@ -604,7 +609,9 @@ std::string ElementAddress(const Operand& array, const Operand& index, Lines& ou
 
 }  // namespace
 
-void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+namespace {
+
+void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
     // A value in a variable is taken before FSR0 is set, so that even FSR0 itself can be stored.
     if (value.kind != 'C') {
         if (array.kind == 'W') {
@@ -663,7 +670,7 @@ void GenArrayStore(const Operand& value, const Operand& array, const Operand& in
     if (array.kind == 'W') out.push_back("\tmovff\tQLX_R4 + 1, INDF0");
 }
 
-void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+void GenArrayLoadGeneral(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
     const std::string bit = ElementAddress(array, index, out);
     if (array.kind == 'T' && !bit.empty()) {
         out.push_back("\tmovlw\t0");
@@ -688,6 +695,105 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
         return;
     }
     StoreFlagValue(dest, out);
+}
+
+// ---- Array elements at a byte index ----------------------------------------------------------
+// A byte or word array at a byte index: the index goes straight into W after FSR0 is set. A
+// byte element is reached through PLUSW0, which adds W as a signed number: FSR0 points 128
+// bytes past the array and W is the index minus 128 (its top bit flipped), so that every index
+// 0..255 reaches array + index over any bank boundary. A word element at array + 2 x index is
+// reached by adding the index to FSR0 twice. Registers the forms read or write after FSR0 is
+// set must not be FSR0's own (or W): the assembler then takes the general forms.
+
+bool ShortElement(const Operand& array, const Operand& index) {
+    return (array.kind == 'B' || array.kind == 'W') && index.kind == 'B';
+}
+
+// An assembly-time test that register `reg` is none of W, INDF0, POSTINC0, POSTDEC0, PREINC0,
+// PLUSW0, FSR0H and FSR0L.
+std::string ApartFromFsr0(const std::string& reg) {
+    return "((((" + reg + ") & 0xFFF) < 0xFE8) || (((" + reg + ") & 0xFFF) > 0xFEF))";
+}
+
+// FSR0 and W for the element of a byte array (PLUSW0) or FSR0 alone for a word array (INDF0).
+void ShortElementAddress(const Operand& array, const Operand& index, Lines& out) {
+    if (array.kind == 'B') {
+        out.push_back("\tlfsr\t0, ((" + array.ref + ") + 0x80) & 0xFFF");
+        Load(ByteOf(index, 0), out);
+        out.push_back("\txorlw\t0x80");
+        return;
+    }
+    out.push_back("\tlfsr\t0, (" + array.ref + ") & 0xFFF");
+    Load(ByteOf(index, 0), out);
+    for (int i = 0; i < 2; ++i) {
+        out.push_back("\taddwf\tFSR0L, f");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tincf\tFSR0H, f");
+    }
+}
+
+}  // namespace
+
+void GenArrayStore(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
+    if (!ShortElement(array, index) || value.kind == 'T') {
+        GenArrayStoreGeneral(value, array, index, out);
+        return;
+    }
+    std::string cond = ApartFromFsr0(index.ref);
+    if (value.kind != 'C') cond += " && " + ApartFromFsr0(value.ref);
+    if (value.kind == 'W' && array.kind == 'W') cond += " && " + ApartFromFsr0(HighOf(value.ref));
+    out.push_back("\tif " + cond);
+    if (array.kind == 'B') {
+        std::string from = value.ref;
+        if (value.kind == 'C') {
+            out.push_back("\tQL?STK\tQLX_R4, low (" + value.ref + ")");
+            from = "QLX_R4";
+        }
+        ShortElementAddress(array, index, out);
+        out.push_back("\tmovff\t" + from + ", PLUSW0");
+    } else {
+        ShortElementAddress(array, index, out);
+        for (int i = 0; i < 2; ++i) {
+            const std::string to = i == 0 ? "POSTINC0" : "INDF0";
+            const Byte b = ByteOf(value, i);
+            if (b.kind == ByteKind::Reg) {
+                out.push_back("\tmovff\t" + b.text + ", " + to);
+            } else if (b.kind == ByteKind::Zero) {
+                out.push_back("\tclrf\t" + to);
+            } else {
+                out.push_back("\tmovlw\t" + b.text);
+                out.push_back("\tmovwf\t" + to);
+            }
+        }
+    }
+    out.push_back("\tQL?B0");
+    out.push_back("\telse");
+    GenArrayStoreGeneral(value, array, index, out);
+    out.push_back("\tendif");
+}
+
+void GenArrayLoad(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
+    if (!ShortElement(array, index) || dest.kind == 'T') {
+        GenArrayLoadGeneral(array, index, dest, out);
+        return;
+    }
+    std::string cond = ApartFromFsr0(index.ref);
+    if (array.kind == 'W' && dest.kind == 'W') cond += " && " + ApartFromFsr0(dest.ref);
+    out.push_back("\tif " + cond);
+    ShortElementAddress(array, index, out);
+    if (array.kind == 'B') {
+        out.push_back("\tmovff\tPLUSW0, " + dest.ref);
+        if (dest.kind == 'W') ClearHigh(dest, out);
+    } else if (dest.kind == 'W') {
+        out.push_back("\tmovff\tPOSTINC0, " + dest.ref);
+        out.push_back("\tmovff\tINDF0, " + HighOf(dest.ref));
+    } else {
+        out.push_back("\tmovff\tINDF0, " + dest.ref);
+    }
+    out.push_back("\tQL?B0");
+    out.push_back("\telse");
+    GenArrayLoadGeneral(array, index, dest, out);
+    out.push_back("\tendif");
 }
 
 // ---- Tables -----------------------------------------------------------------------------------
@@ -758,6 +864,88 @@ void GenLookupStep(const Operand& value, Lines& out) {
     out.push_back("\treturn");
     out.push_back("qlnext");
     CountDownT(out);
+}
+
+// LOOKUP into a byte or bit: a call of a computed jump into one retlw per value, so the time is
+// the same for every index. The index (below the count, at most 255 of them) is doubled, as
+// PIC18 addresses count bytes, and added to the table's full address in PCLATU:PCLATH:PCL, so the
+// table may lie anywhere. The jumps to `end`, which follows the table, pick their form by the
+// count: the assembler knows it in both passes. Into a word (or with more values) the steps of
+// GenLookup, which keep the high bytes; QLXLUW tells the steps which.
+void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest,
+                    Lines& out) {
+    const std::string n = "((" + count.ref + ") & 0xFFFF)";
+    if (dest.kind == 'W') {
+        out.push_back("QLXLUW = 1");
+        GenLookup(index, count, end, dest, out);
+        return;
+    }
+    out.push_back("\tif " + n + " > D'255'");
+    out.push_back("QLXLUW = 1");
+    GenLookup(index, count, end, dest, out);
+    out.push_back("\telse");
+    out.push_back("QLXLUW = 0");
+    out.push_back("\tlocal\tqltab, qlvalues");
+    Operand at = index;
+    if (index.kind == 'B' || index.kind == 'W') {
+        CompareGe(index, count, out);
+    } else {
+        at = Register('W', "QLX_T");
+        GenMove(index, at, out);
+        out.push_back("\tQL?B0");
+        CompareGe(at, count, out);
+    }
+    // At most 12 words lie between the branch and the table, one per value in it.
+    out.push_back("\tif " + n + " < D'100'");
+    out.push_back("\tbc\t" + end.ref);
+    out.push_back("\telse");
+    out.push_back("\tbnc\t$ + 6");
+    out.push_back("\tgoto\t" + end.ref);
+    out.push_back("\tendif");
+    out.push_back("\trcall\tqltab");
+    StoreFlagValue(dest, out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tif " + n + " < D'1000'");
+    out.push_back("\tbra\t" + end.ref);
+    out.push_back("\telse");
+    out.push_back("\tgoto\t" + end.ref);
+    out.push_back("\tendif");
+    out.push_back("qltab");
+    out.push_back("\tif QLX_CODE_END > 0xFFFF");
+    out.push_back("\tmovlw\tupper (qlvalues)");
+    out.push_back("\tmovwf\tPCLATU");
+    out.push_back("\tendif");
+    out.push_back("\tmovlw\thigh (qlvalues)");
+    out.push_back("\tmovwf\tPCLATH");
+    // W = 2 * index; past 127 the doubling carries into PCLATH.
+    out.push_back("\tif " + n + " > D'128'");
+    out.push_back("\tbcf\tSTATUS, C");
+    On("rlcf", ByteOf(at, 0).text, ", W", out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tPCLATH, f");
+    out.push_back("\telse");
+    On("rlncf", ByteOf(at, 0).text, ", W", out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tendif");
+    out.push_back("\taddlw\tlow (qlvalues)");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tPCLATH, f");
+    out.push_back("\tif QLX_CODE_END > 0xFFFF");
+    out.push_back("\tbtfsc\tSTATUS, C");
+    out.push_back("\tincf\tPCLATU, f");
+    out.push_back("\tendif");
+    out.push_back("\tmovwf\tPCL");
+    out.push_back("qlvalues");
+    out.push_back("\tendif");
+}
+
+void GenLookupTableStep(const Operand& value, Lines& out) {
+    out.push_back("\tif QLXLUW");
+    GenLookupStep(value, out);
+    out.push_back("\telse");
+    out.push_back("\tretlw\tlow (" + value.ref + ")");
+    out.push_back("\tendif");
 }
 
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
@@ -902,6 +1090,22 @@ void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, L
     out.push_back("\tQL?NEEDDIV");
     call();
     for (int i = 0; i < 16; ++i) out.push_back("\tendif");
+}
+
+bool MulIntoByteInline(const Operand& x, const Operand& y, const Operand& d) {
+    return d.kind == 'B' && y.kind == 'C' && (x.kind == 'B' || x.kind == 'W');
+}
+
+void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (!MulIntoByteInline(x, y, d)) {
+        GenRoutine("QLX_MUL", "QLX_R2", {x, y}, d, out);
+        return;
+    }
+    // Only the low bytes of the factors reach the low byte of the product.
+    Load(ByteOf(x, 0), out);
+    out.push_back("\tmullw\tlow (" + y.ref + ")");
+    out.push_back("\tmovf\tPRODL, W");
+    StoreW(d, 0, out);
 }
 
 void GenUminus(const Operand& y, const Operand& d, Lines& out) {

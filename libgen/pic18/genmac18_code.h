@@ -21,6 +21,10 @@ void GenBitwise(const std::string& op, bool negateY, const Operand& x, const Ope
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
 void GenNot(const Operand& y, const Operand& d, Lines& out);
+// MUL: into a byte by a constant (MulIntoByteInline) the low byte of the hardware product, else
+// the routine, which leaves the 32-bit product for DIV32.
+bool MulIntoByteInline(const Operand& x, const Operand& y, const Operand& d);
+void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);
 // Whether a DIV or MOD of these kinds calls QLX_DIV only for some constant divisors (placed
@@ -42,6 +46,10 @@ void GenBranch(const Operand& index, const Operand& count, const Operand& end, L
 void GenBranchStep(const Operand& label, Lines& out);
 void GenLookup(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
 void GenLookupStep(const Operand& value, Lines& out);
+// LOOKUP's constants: into a byte or bit a computed jump into one retlw per value (constant
+// time); into a word the steps above, which keep the high bytes. QLXLUW tells the steps which.
+void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest, Lines& out);
+void GenLookupTableStep(const Operand& value, Lines& out);
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,
                  const Operand& dest, Lines& out);
 void GenLookdownStep(const Operand& value, Lines& out);

@@ -1,6 +1,7 @@
-// Byte and word array elements at a byte index, compiled by qlx and run in gpsim on the 16F628A
-// and the 16F877A: arrays in the lower and the upper 256-byte half of RAM, the index in another
-// bank, the index register also the value or the destination, constants 0, 1, 255 and 256.
+// Byte and word array elements at a byte index, compiled by qlx and run in gpsim: on the 14-bit
+// parts arrays in the lower and the upper 256-byte half of RAM, on PIC18 parts arrays across
+// banks; the index in another bank, the index register also the value or the destination,
+// constants 0, 1, 255 and 256.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,51 @@ TEST_P(ArrayElementRun, StoresAndLoadsInBothHalves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, ArrayElementRun, ::testing::Values("16F628A", "16F877A", "16F88", "16F887", "16F690"),
+                         [](const auto& info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Enhanced, ArrayElementRun, ::testing::Values("16F1825"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// On PIC18 parts arrays run on over bank boundaries: byte and word arrays that cross 0x100 and
+// 0x200, at byte indexes 0..255 (the element past 127 and the last), the index in another bank,
+// the index register as value and destination, constants 0, 255 and 256.
+class Pic18ArrayElementRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Pic18ArrayElementRun, StoresAndLoadsAcrossBanks) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string source =
+        "PAD VAR BYTE[40] BANK0\nBA VAR BYTE[256]\nWA VAR WORD[150]\nI VAR BYTE BANK2\nV VAR BYTE\n"
+        "X VAR WORD BANK3\nR1 VAR BYTE BANK1\nR2 VAR WORD\nR3 VAR BYTE\nR4 VAR WORD BANK2\n"
+        "I = 0\nBA[I] = 255\nI = 127\nBA[I] = I\nI = 128\nV = 99\nBA[I] = V\nI = 255\nBA[I] = 256\n"
+        "I = 0\nWA[I] = $1234\nI = 127\nX = $ABCD\nWA[I] = X\nI = 128\nWA[I] = I\nI = 149\nWA[I] = 0\n"
+        "I = 128\nR1 = BA[I]\nI = 127\nR2 = WA[I]\nI = 128\nR3 = WA[I]\nI = 127\nR4 = BA[I]\n"
+        "I = 255\nI = BA[I]\n"
+        "done:\nEND\n";
+    test::TempDir dir;
+    const Build b = Compile(dir, "arrays", source, GetParam());
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const int ba = b.At("_BA").address, wa = b.At("_WA").address;
+    ASSERT_NE(ba >> 8, (ba + 255) >> 8) << "the byte array does not cross a bank boundary";
+    ASSERT_NE(wa >> 8, (wa + 299) >> 8) << "the word array does not cross a bank boundary";
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    const std::vector<Expected> elements = {
+        {"_BA", 0, 'B', 255},       {"_BA", 127, 'B', 127}, {"_BA", 128, 'B', 99}, {"_BA", 255, 'B', 0},
+        {"_WA", 0, 'W', 0x1234},    {"_WA", 254, 'W', 0xABCD}, {"_WA", 256, 'W', 128}, {"_WA", 298, 'W', 0},
+    };
+    for (const Expected& e : elements) {
+        Location at = b.At(e.array);
+        at.address += e.byteOffset;
+        EXPECT_EQ(ValueOf(ram, at, e.kind), e.value) << e.array << " + " << e.byteOffset;
+    }
+    EXPECT_EQ(ValueOf(ram, b.At("_R1"), 'B'), 99u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R2"), 'W'), 0xABCDu);
+    EXPECT_EQ(ValueOf(ram, b.At("_R3"), 'B'), 128u) << "a word element into a byte keeps its low byte";
+    EXPECT_EQ(ValueOf(ram, b.At("_R4"), 'W'), 127u);
+    EXPECT_EQ(ValueOf(ram, b.At("_I"), 'B'), 0u) << "the index register as destination";
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, Pic18ArrayElementRun, ::testing::Values("18F452", "18F26K22"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -210,8 +210,11 @@ TEST(TableMemoryRunPages, LibraryTablesRunAcrossCodePagesOfThe16F877A) {
 // byte). Into a word the values keep their high bytes.
 TEST(TableMemoryRunPages, LookupTablesAcrossBoundaries) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    // PIC18 addresses count bytes: its tables cross 0x100 and 0x200 from these places.
     const std::pair<const char*, int> places[] = {{"16F628A", 0xE9}, {"16F628A", 0xF6}, {"16F628A", 0x1EB},
-                                                  {"16F877A", 0x7DB}, {"16F877A", 0x7F6}};
+                                                  {"16F877A", 0x7DB}, {"16F877A", 0x7F6}, {"16F1825", 0xE9},
+                                                  {"16F1825", 0x7E0}, {"16F1825", 0x7F6}, {"18F452", 0xC0},
+                                                  {"18F452", 0xD8}, {"18F452", 0x1D0}};
     for (const auto& [device, org] : places) {
         SCOPED_TRACE(std::string(device) + " at " + std::to_string(org));
         test::TempDir dir;
@@ -230,6 +233,30 @@ TEST(TableMemoryRunPages, LookupTablesAcrossBoundaries) {
         const unsigned k = 1 + 3 + 5 + 7 + 9 * 6;
         EXPECT_EQ(ValueOf(ram, b.At("_S"), 'W'), v + k + 6 + 9);
     }
+}
+
+// Long LOOKUP tables: past 100 values the jumps past the table take their long forms, past 128
+// the PIC18's doubled index carries into PCLATH, the most the compiler takes (256) goes through
+// the steps. The index runs to the last entry and one past it (the variable keeps its value).
+TEST(TableMemoryRunPages, LongLookupTables) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* device : {"16F877A", "16F1825", "18F452"})
+        for (int count : {99, 100, 129, 200, 255, 256}) {
+            SCOPED_TRACE(std::string(device) + ", " + std::to_string(count) + " values");
+            std::ostringstream src;
+            src << "I VAR WORD\nV VAR BYTE\nS VAR WORD\nFOR I = " << count - 3 << " TO " << count << "\n  V = 200\n"
+                << "  LOOKUP I, [";
+            for (int k = 0; k < count; ++k) src << (k ? ", " : "") << (k * 7) % 256;
+            src << "], V\n  S = S + V\nNEXT\ndone:\nEND\n";
+            test::TempDir dir;
+            const Build b = Compile(dir, "long", src.str(), device);
+            ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+            const auto ram = RunToLabel(b, "_done");
+            ASSERT_FALSE(ram.empty());
+            unsigned sum = 200;  // the index past the end
+            for (int k = count - 3; k < count; ++k) sum += (k * 7) % 256;
+            EXPECT_EQ(ValueOf(ram, b.At("_S"), 'W'), sum);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TableMemoryRun, ::testing::Values("16F628A", "16F877A", "16F88", "16F887", "16F690", "12F1840", "16F1825", "16F1788",

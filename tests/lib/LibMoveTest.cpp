@@ -10,27 +10,32 @@ using namespace qlxlib;
 namespace {
 
 // Every source kind into every destination kind and bank: bytes keep the low 8 bits, bits
-// bit 0, words take bytes and bits zero-extended.
-TEST(LibMove, EveryKindIntoEveryKindAndBank) {
+// bit 0, words take bytes and bits zero-extended. Source and destination lie in other banks and
+// in the same bank (where a bit is copied by two bit tests), on each core.
+class LibMove : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibMove, EveryKindIntoEveryKindAndBank) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const unsigned values[] = {0x0000, 0x0001, 0x00FF, 0x0100, 0x1234, 0xFFFE, 0xFFFF, 0x8081};
     std::vector<OpCase> cases;
     size_t rotation = 0;
     for (char s : std::string("BWTC"))
         for (char d : std::string("BWT"))
-            for (int j = 0; j < 6; ++j, ++rotation) {
+            for (int j = 0; j < 9; ++j, ++rotation) {
                 OpCase c;
                 c.op = "MOVE";
                 const int bank = static_cast<int>(rotation % 3);
                 c.inputs = {{s, Reduce(s, values[rotation % std::size(values)]), bank}};
                 c.destKind = d;
-                c.destBank = (bank + 1 + j / 3) % 3;
+                c.destBank = j < 6 ? (bank + 1 + j / 3) % 3 : bank;
                 c.expected = Reduce(d, c.inputs[0].value);
                 cases.push_back(c);
             }
-    auto failures = RunCases(cases);
+    auto failures = RunCases(cases, GetParam());
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lib, LibMove, ::testing::Values("16F628A", "16F1825", "18F452"));
 
 // Labels, jumps forward and back, and a subroutine call that returns.
 TEST(LibControl, GotoGosubReturn) {
