@@ -25,7 +25,12 @@ void PinToState(const std::string& what, const Operand& pin, const std::string& 
             out.push_back("\tQL?ISPORT\t" + pin.reg);
             out.push_back("\tif !QLXISPORT");
             out.push_back("\terror\t\"" + what + " is a bit that is not a port bit\"");
+            // A latch bit (QLXISPORT 2, PIC18): the routines step from the port register to
+            // its direction register, which lies elsewhere from a latch.
             out.push_back("\telse");
+            out.push_back("\tif QLXISPORT == 2");
+            out.push_back("\terror\t\"" + what + " is a latch bit: name the port bit (PORTB.0, not LATB.0)\"");
+            out.push_back("\tendif");
             out.push_back("\tQL?STK\t" + portSlot + ", low (" + pin.reg + ")");
             out.push_back("\tQL?STK\t" + maskSlot + ", 1 << (" + pin.bit + ")");
             out.push_back("\tendif");

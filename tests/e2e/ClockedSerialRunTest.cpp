@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -20,10 +21,36 @@ namespace {
 
 using PortWrite = LoggedWrite;
 
-// Runs the program to _done logging the writes to PORTA and PORTB (plus `extra` script lines
-// before the run) and returns the writes.
-std::vector<PortWrite> RunLogged(const Build& b, const std::string& extra = "") {
-    const std::string output = Simulate(b, extra + "log w porta\nlog w portb\nlog on clk.log\nbreak e _done\n"
+// The port of library pins 0 (data) and 1 (clock) on a part, as gpsim and BASIC name it.
+struct ShiftPins {
+    std::string port;  // "portb"
+    std::string Bit(int bit) const {
+        std::string reg = port;
+        std::transform(reg.begin(), reg.end(), reg.begin(), [](unsigned char c) { return std::toupper(c); });
+        return reg + "." + std::to_string(bit);
+    }
+};
+
+ShiftPins PinsOf(const std::string& device) {
+    const PinPlace data = PinPort(device, 0), clock = PinPort(device, 1);
+    EXPECT_EQ(data.port, clock.port);
+    EXPECT_EQ(data.bit, 0);
+    EXPECT_EQ(clock.bit, 1);
+    return {data.port};
+}
+
+// Pull-ups on bits 2 and 3 of the pins' port. gpsim logs a digit of a port write as '?' while
+// a pin of its nibble floats (PORTB of the 18F4550 and 18F26K22); the log reader takes such a
+// digit from the next write of the port, which the last clock edge of a run does not have.
+std::string QuietNibble(const std::string& port) {
+    return "module library libgpsim_modules.so.0\nmodule load pullup QPU2\nmodule load pullup QPU3\n"
+           "node qn2\nnode qn3\nattach qn2 " + port + "2 QPU2.pin\nattach qn3 " + port + "3 QPU3.pin\n";
+}
+
+// Runs the program to _done logging the writes to PORTA and to `port` (plus `extra` script
+// lines before the run) and returns the writes.
+std::vector<PortWrite> RunLogged(const Build& b, const std::string& port = "portb", const std::string& extra = "") {
+    const std::string output = Simulate(b, QuietNibble(port) + extra + "log w porta\nlog w " + port + "\nlog on clk.log\nbreak e _done\n"
                                                    "break c 5000000\nrun\nlog off\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
@@ -31,26 +58,26 @@ std::vector<PortWrite> RunLogged(const Build& b, const std::string& extra = "") 
 }
 
 // The clock edges of one statement: the programs write PORTA = n before statement n, so the
-// PORTB writes between two PORTA writes belong to one statement. Data on PORTB bit 0, clock on
-// bit 1.
+// writes of the pins' port between two PORTA writes belong to one statement. Data on bit 0,
+// clock on bit 1.
 struct Segment {
-    std::vector<PortWrite> writes;  // PORTB only
+    std::vector<PortWrite> writes;  // the pins' port only
     uint64_t start = 0;             // the cycle of the marker
 };
 
-std::vector<Segment> Segments(const std::vector<PortWrite>& writes) {
+std::vector<Segment> Segments(const std::vector<PortWrite>& writes, const std::string& port = "portb") {
     std::vector<Segment> segments;
     for (const PortWrite& w : writes) {
         if (w.reg == "porta") {
             segments.push_back({{}, w.cycle});
-        } else if (w.reg == "portb" && !segments.empty()) {
+        } else if (w.reg == port && !segments.empty()) {
             segments.back().writes.push_back(w);
         }
     }
     return segments;
 }
 
-// The clock pulses of a statement (clock on PORTB bit 1, data on bit 0) as sim/'s clocked
+// The clock pulses of a statement (clock on bit 1 of `port`, data on bit 0) as sim/'s clocked
 // decoder reads them, and the clock's level at the statement's end.
 struct Edges {
     std::vector<int> dataAtActive;       // the data bit at each change of the clock to active
@@ -58,10 +85,10 @@ struct Edges {
     int lastClock = -1;
 };
 
-Edges ClockEdges(const Segment& s, bool idleHigh) {
-    const std::vector<sim::Edge> clock = sim::BitEdges(s.writes, "portb", 1);
+Edges ClockEdges(const Segment& s, bool idleHigh, const std::string& port = "portb") {
+    const std::vector<sim::Edge> clock = sim::BitEdges(s.writes, port, 1);
     Edges e;
-    for (const sim::ClockPulse& p : sim::ClockPulses(clock, sim::BitEdges(s.writes, "portb", 0), idleHigh)) {
+    for (const sim::ClockPulse& p : sim::ClockPulses(clock, sim::BitEdges(s.writes, port, 0), idleHigh)) {
         e.active.push_back(p.active);
         e.dataAtActive.push_back(p.data);
         if (p.idle != 0) e.idle.push_back(p.idle);
@@ -82,22 +109,27 @@ std::vector<int> Concat(std::vector<std::vector<int>> parts) {
     return all;
 }
 
-TEST(ClockedSerialRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
+// SHIFTOUT and SHIFTIN on a part given by name, data on pin 0 and clock on pin 1.
+class ShiftRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShiftRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ShiftPins pins = PinsOf(GetParam());
     test::TempDir dir;
     // Data pin as a port bit, clock pin from a variable; constant, variable and run-time modes
     // and bit counts.
     const Build b = Compile(dir, "shiftout",
                             "B0 VAR BYTE\nW1 VAR WORD BANK1\nCP VAR BYTE\nMV VAR WORD\nNB VAR BYTE\n"
                             "B0 = $A5 : W1 = $1234 : CP = 1 : MV = 5 : NB = 10\n"
-                            "PORTA = 0\nSHIFTOUT PORTB.0, CP, 0, [B0, W1\\16, 5\\3]\n"
-                            "PORTA = 1\nSHIFTOUT PORTB.0, CP, 1, [B0, W1\\12, \"A\"]\n"
-                            "PORTA = 2\nSHIFTOUT PORTB.0, CP, 4, [$C3, 1\\1]\n"
-                            "PORTA = 3\nSHIFTOUT PORTB.0, CP, MV, [W1\\NB, $FFFF\\0]\n"
+                            "PORTA = 0\nSHIFTOUT " + pins.Bit(0) + ", CP, 0, [B0, W1\\16, 5\\3]\n"
+                            "PORTA = 1\nSHIFTOUT " + pins.Bit(0) + ", CP, 1, [B0, W1\\12, \"A\"]\n"
+                            "PORTA = 2\nSHIFTOUT " + pins.Bit(0) + ", CP, 4, [$C3, 1\\1]\n"
+                            "PORTA = 3\nSHIFTOUT " + pins.Bit(0) + ", CP, MV, [W1\\NB, $FFFF\\0]\n"
                             "PORTA = 4\n"
-                            "done:\nEND\n");
+                            "done:\nEND\n",
+                            GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const std::vector<Segment> segments = Segments(RunLogged(b));
+    const std::vector<Segment> segments = Segments(RunLogged(b, pins.port), pins.port);
     ASSERT_EQ(segments.size(), 5u);
 
     struct Expect {
@@ -111,7 +143,7 @@ TEST(ClockedSerialRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge
         {true, Bits(0x234, 10, true)},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
-        const Edges e = ClockEdges(segments[i], expected[i].idleHigh);
+        const Edges e = ClockEdges(segments[i], expected[i].idleHigh, pins.port);
         EXPECT_EQ(e.dataAtActive, expected[i].bits) << "statement " << i;
         EXPECT_EQ(e.idle.size(), e.active.size()) << "statement " << i;
         EXPECT_EQ(e.lastClock, expected[i].idleHigh ? 1 : 0) << "statement " << i << ": clock ends idle";
@@ -121,13 +153,15 @@ TEST(ClockedSerialRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge
 }
 
 // The shortest time the clock stays active, in cycles, over every SHIFTOUT bit of the program.
-uint64_t ActiveCycles(const std::string& defines) {
+uint64_t ActiveCycles(const std::string& device, const std::string& defines) {
+    const ShiftPins pins = PinsOf(device);
     test::TempDir dir;
-    const Build b = Compile(dir, "pace", defines + "PORTA = 0\nSHIFTOUT 0, 1, 1, [$5A, $3C]\nPORTA = 1\ndone:\nEND\n");
+    const Build b = Compile(dir, "pace", defines + "PORTA = 0\nSHIFTOUT 0, 1, 1, [$5A, $3C]\nPORTA = 1\ndone:\nEND\n",
+                            device);
     EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const std::vector<Segment> segments = Segments(RunLogged(b));
+    const std::vector<Segment> segments = Segments(RunLogged(b, pins.port), pins.port);
     if (segments.empty()) return 0;
-    const Edges e = ClockEdges(segments[0], false);
+    const Edges e = ClockEdges(segments[0], false, pins.port);
     EXPECT_EQ(e.dataAtActive, Concat({Bits(0x5A, 8, true), Bits(0x3C, 8, true)}));
     uint64_t shortest = UINT64_MAX, longest = 0;
     for (size_t k = 0; k < e.active.size() && k < e.idle.size(); ++k) {
@@ -138,11 +172,11 @@ uint64_t ActiveCycles(const std::string& defines) {
     return shortest;
 }
 
-TEST(ClockedSerialRun, ShiftPauseusLengthensEachClockHalfByItsMicroseconds) {
+TEST_P(ShiftRun, ShiftPauseusLengthensEachClockHalfByItsMicroseconds) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     // At 20 MHz a microsecond is 5 cycles.
-    const uint64_t plain = ActiveCycles("DEFINE OSC 20\n");
-    const uint64_t paced = ActiveCycles("DEFINE OSC 20\nDEFINE SHIFT_PAUSEUS 30\n");
+    const uint64_t plain = ActiveCycles(GetParam(), "DEFINE OSC 20\n");
+    const uint64_t paced = ActiveCycles(GetParam(), "DEFINE OSC 20\nDEFINE SHIFT_PAUSEUS 30\n");
     EXPECT_EQ(paced - plain, 150u) << "plain " << plain << ", paced " << paced;
 }
 
@@ -162,8 +196,9 @@ const ShiftinItem kShiftinItems[] = {
     {5, 7, 0x4E},    // LSB first, before, clock idling high
 };
 
-TEST(ClockedSerialRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
+TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ShiftPins pins = PinsOf(GetParam());
     test::TempDir dir;
     std::ostringstream src;
     src << "R VAR WORD[6]\nV0 VAR BYTE\nV1 VAR WORD BANK1\n";
@@ -177,11 +212,11 @@ TEST(ClockedSerialRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode
         src << "\\" << it.bits << "]\n";
     }
     src << "PORTA = 9\ndone:\nEND\n";
-    const Build b = Compile(dir, "shiftin", src.str());
+    const Build b = Compile(dir, "shiftin", src.str(), GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
 
     // First run: the clock's times (the routine takes the same time whatever the data).
-    const std::vector<Segment> segments = Segments(RunLogged(b));
+    const std::vector<Segment> segments = Segments(RunLogged(b, pins.port), pins.port);
     ASSERT_EQ(segments.size(), std::size(kShiftinItems) + 1);
     // Second run: the data pin driven so that bit k is there when sample k is due: from the
     // end of pulse k - 1 for sampling before a pulse, from the start of pulse k for after.
@@ -191,7 +226,7 @@ TEST(ClockedSerialRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode
     for (size_t i = 0; i < std::size(kShiftinItems); ++i) {
         const ShiftinItem& it = kShiftinItems[i];
         const bool after = it.mode & 2, lsbFirst = it.mode & 1, idleHigh = it.mode & 4;
-        const Edges e = ClockEdges(segments[i], idleHigh);
+        const Edges e = ClockEdges(segments[i], idleHigh, pins.port);
         ASSERT_EQ(e.active.size(), static_cast<size_t>(it.bits)) << "item " << i;
         const std::vector<int> bits = Bits(it.value, it.bits, !lsbFirst);
         for (int k = 0; k < it.bits; ++k) {
@@ -201,7 +236,7 @@ TEST(ClockedSerialRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode
         }
     }
     const std::string stimulus = "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " + points.str() +
-                                 " }\nname feed\nend\nnode data\nattach data feed portb0\n";
+                                 " }\nname feed\nend\nnode data\nattach data feed " + pins.port + "0\n";
     const std::string output = Simulate(b, stimulus + "break e _done\nbreak c 5000000\nrun\necho QLXDUMPR\ndump r\n");
     ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
     const auto ram = RamDump(output);
@@ -212,6 +247,34 @@ TEST(ClockedSerialRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode
         EXPECT_EQ(ValueOf(ram, {r.address + 2 * static_cast<int>(i), -1}, 'W'), kShiftinItems[i].value)
             << "item " << i << " mode " << kShiftinItems[i].mode;
 }
+
+// The routines step from a pin's port register to its direction register; a latch bit has
+// its direction register elsewhere, so the PIC18 refuses one as the pin.
+TEST(ShiftPins, LatchBitAsThePinStopsTheAssemblyOnPic18) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"SHIFTOUT LATB.0, 1, 0, [X]", "SHIFTIN/SHIFTOUT data pin is a latch bit"},
+        {"SHIFTIN 0, LATB.1, 0, [X]", "SHIFTIN/SHIFTOUT clock pin is a latch bit"},
+        {"SHIFTOUT PORTB.0, PORTB.1, 0, [X]", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        test::TempDir dir;
+        const Build b = Compile(dir, "latch", std::string("X VAR BYTE\n") + c.statement + "\nEND\n", "18F452");
+        if (c.message == nullptr) {
+            EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
+        } else {
+            EXPECT_NE(b.exitCode, 0);
+            EXPECT_NE((b.out + b.err + test::ReadFile(b.File(".ERR"))).find(c.message), std::string::npos) << b.out << b.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ShiftRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic18, ShiftRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 
 // ---- I2C ------------------------------------------------------------------------------------
 
