@@ -136,7 +136,8 @@ std::string Banked(const Device& d, int split, const std::string& reg, const std
 // The converter: its layout from the header's bit names (ADCON0's CHS, GO and ADON bits, the ADCS
 // bits in ADCON0, ADCON1 or ADCON2, ADFM in ADCON1 or ADCON2), the pins of its channels from the
 // family row (AN0 first), and each channel's analog select where the part has ANSEL/ANSELH (one
-// ANSn bit a channel) or ANSELA.. (one ANSxn bit a pin). On parts that choose their analog pins
+// ANSn bit a channel), ANSELA.. (one ANSxn bit a pin) or ANCON0.. (one bit a channel: ANSELn, set
+// for an analog pin, or PCFGn, cleared for one). On parts that choose their analog pins
 // through the PCFG field of ADCON1 which pins are analog stays the program's choice. Writes the
 // facts and the two macros QLX18HW.LIB's ADCIN uses; false when the layout or the pins are not
 // known (the part then refuses ADCIN).
@@ -157,6 +158,7 @@ bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::st
         std::string port, tris;
         int bit;
         std::optional<BitAt> select;
+        bool selectClears = false;  // PCFGn of ANCONx: the pin is analog with the bit clear
     };
     std::vector<Channel> channels;
     std::istringstream list(analogPins);
@@ -168,14 +170,23 @@ bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::st
         if (!d.Has("PORT" + letter) || !d.Has("TRIS" + letter) || !(PinMask(d, "PORT" + letter) & (1 << bit))) continue;
         if ((index << chs0->bit) & ~chsMask) continue;  // beyond the CHS field
         std::optional<BitAt> select;
+        bool clears = false;
         if (d.Has("ANSEL")) {
             select = FindBit(d, {"ANSEL", "ANSELH"}, {"ANS" + std::to_string(index)});
             if (!select) continue;  // the part has no such channel
         } else if (d.Has("ANSEL" + letter)) {
             select = FindBit(d, {"ANSEL" + letter}, {"ANS" + letter + std::to_string(bit)});
             if (!select) continue;
+        } else if (d.Has("ANCON0") || d.Has("ANCON1")) {
+            const std::vector<std::string> ancon = {"ANCON0", "ANCON1", "ANCON2", "ANCON3"};
+            select = FindBit(d, ancon, {"ANSEL" + std::to_string(index)});
+            if (!select) {
+                select = FindBit(d, ancon, {"PCFG" + std::to_string(index)});
+                clears = true;
+            }
+            if (!select) continue;
         }
-        channels.push_back({index, "PORT" + letter, "TRIS" + letter, bit, select});
+        channels.push_back({index, "PORT" + letter, "TRIS" + letter, bit, select, clears});
     }
     if (channels.empty()) return false;
 
@@ -237,10 +248,17 @@ bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::st
     for (const Channel& c : channels)
         if (c.select) selects = true;
     if (selects) {
-        // The selects lie together (ANSEL/ANSELH at 0xF7E, ANSELA.. at 0xF38): one bank for all.
+        // The selects lie together (ANSEL/ANSELH at 0xF7E, ANSELA.. at 0xF38, ANCONx): one bank
+        // for all. ANCONx that share their addresses with other registers (ADCON0/1 of the 64- and
+        // 80-pin J11 parts) are reached with WDTCON.ADSHR set.
         const Register* first = d.FindRegister(channels.front().select ? channels.front().select->reg : "ANSEL");
         for (const Channel& c : channels)
-            if (c.select) step(c, "\tbsf\t" + c.select->reg + ", " + std::to_string(c.select->bit) + "\n");
+            if (c.select)
+                step(c, std::string(c.selectClears ? "\tbcf\t" : "\tbsf\t") + c.select->reg + ", " +
+                            std::to_string(c.select->bit) + "\n");
+        const Register* wdtcon = d.FindRegister("WDTCON");
+        if (first != nullptr && first->name.rfind("ANCON", 0) == 0 && wdtcon != nullptr && wdtcon->HasBit("ADSHR"))
+            chain = "\tbsf\tWDTCON, ADSHR\n" + chain + "\tbcf\tWDTCON, ADSHR\n";
         inc << (first != nullptr ? Banked(d, split, first->name, chain) : chain);
     }
     inc << "\txorlw\t" << Hex(last) << "\n\tendm\n";
@@ -368,6 +386,8 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     inc << "\n; Hardware the commands may need.\n";
     const bool uart = d.Has("TXSTA") || d.Has("TXSTA1");
     const bool adc = d.Has("ADCON0") && (d.Has("ADRESH") || d.Has("ADRES"));
+    // The J94 parts' converter has ADCON1L/H and result buffers ADCBUFn instead (no ADCON0).
+    const bool otherAdc = d.Has("ADCON1L") || d.Has("ADCBUF0");
     // HPWM drives CCP1 (and CCP2) through Timer 2 where the family row names the module's pin
     // and the registers lie in the access bank.
     auto inAccess = [&](const std::string& reg) {
@@ -395,7 +415,7 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog);
     Equ(inc, "QLX_HAS_ADC", adcWritten ? "1" : "0");
     inc << "QLX_NO?ADCIN\tmacro\n\terror\t\"ADCIN: the " << d.name
-        << (adc ? " has an analog-to-digital converter whose pins or layout QLX does not know\"\n"
+        << (adc || otherAdc ? " has an analog-to-digital converter whose pins or layout QLX does not know\"\n"
                 : " has no analog-to-digital converter\"\n")
         << "\tendm\n";
     Equ(inc, "QLX_HAS_CCP", ccp ? (ccp2 ? "2" : "1") : "0", "CCP modules HPWM drives");
@@ -410,11 +430,17 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     inc << "QLX_NO?HPWM\tmacro\n\terror\t\"HPWM: the " << d.name
         << (d.Has("CCP1CON") ? " has a CCP module whose pin or registers QLX does not know\"\n" : " has no CCP module\"\n")
         << "\tendm\n";
-    // Program memory writes in the family's write block (erase blocks are 64 bytes on every part).
+    // Program memory writes in the family's write block; ERASECODE clears the erase block (64
+    // bytes on most parts, 1024 on the J parts) that holds the address. EECON1 of the parts
+    // without data EEPROM (the J parts) has no EEPGD and CFGS: it reaches program memory only.
     const std::string flashWrite = column("flash_write");
-    const bool flash = !flashWrite.empty() && flashWrite != "none" && d.Has("EECON1") && d.Has("TABLAT") &&
-                       d.FindRegister("EECON1")->HasBit("FREE");
+    const std::string flashErase = column("flash_erase");
+    const Register* eecon1 = d.FindRegister("EECON1");
+    const bool flash = !flashWrite.empty() && flashWrite != "none" && !flashErase.empty() && flashErase != "none" &&
+                       eecon1 != nullptr && d.Has("TABLAT") && eecon1->HasBit("FREE");
     Equ(inc, "QLX_FLASH_WRITE", flash ? flashWrite : "0", "program memory write block in bytes; 0: not known");
+    Equ(inc, "QLX_FLASH_ERASE", flash ? flashErase : "0", "program memory erase block in bytes");
+    Equ(inc, "QLX_FLASH_EEPGD", flash && eecon1->HasBit("EEPGD") ? "1" : "0", "EECON1 selects program memory with EEPGD");
     if (flash) written.features.push_back("flashwrite");
     for (const char* command : {"WRITECODE", "ERASECODE"})
         inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": QLX does not know the program memory write block of the "

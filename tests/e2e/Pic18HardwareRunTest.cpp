@@ -58,6 +58,7 @@ const Part kParts[] = {
     {"18F452", "ADCON1 = %10000100"},   // PCFG 0100: AN0, AN1, AN3 analog
     {"18F4550", "ADCON1 = %00001011"},  // PCFG 1011: AN0..AN3 analog
     {"18F26K22", ""},
+    {"18F6520", "ADCON1 = %00001011"},  // PCFG 1011: AN0..AN3 analog
 };
 
 TEST(Pic18HardwareRun, AdcinConvertsTheVoltagesOnTheAnalogInputs) {
@@ -88,14 +89,21 @@ TEST(Pic18HardwareRun, AdcinConvertsTheVoltagesOnTheAnalogInputs) {
         }
 }
 
+// The pins of the 64/80-pin J50 parts are not in the family table; the motor-control parts
+// choose channels in groups (ADCHS) and the J94 parts have a converter without ADCON0: layouts
+// ADCIN does not drive.
 TEST(Pic18HardwareRun, AdcinStopsWhereThePinsAreNotKnown) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    test::TempDir dir;
-    const Build b = Compile(dir, "adc", "V VAR WORD\nADCIN 0, V\nEND\n", "18F87J50");
-    EXPECT_NE(b.exitCode, 0);
-    EXPECT_NE(b.err.find("ADCIN: the 18F87J50 has an analog-to-digital converter whose pins or layout QLX does not know"),
-              std::string::npos)
-        << b.err;
+    for (const char* part : {"18F87J50", "18F4431", "18F97J94"}) {
+        SCOPED_TRACE(part);
+        test::TempDir dir;
+        const Build b = Compile(dir, "adc", "V VAR WORD\nADCIN 0, V\nEND\n", part);
+        EXPECT_NE(b.exitCode, 0);
+        EXPECT_NE(b.err.find(std::string("ADCIN: the ") + part +
+                             " has an analog-to-digital converter whose pins or layout QLX does not know"),
+                  std::string::npos)
+            << b.err;
+    }
 }
 
 // HPWM: the registers the command leaves, checked against what they mean: the PWM frequency
@@ -117,6 +125,7 @@ const PwmCase kPwmCases[] = {
     {"18F4550", 48, 2, "2", 200, "D", 40000, true},    {"18F4550", 8, 1, "1", 77, "77", 500, true},
     {"18F26K22", 16, 1, "1", 1, "1", 65000, false},    {"18F26K22", 64, 2, "C", 30, "D", 16000, true},
     {"18F26K22", 4, 2, "2", 250, "D", 3000, false},
+    {"18F6520", 20, 1, "1", 100, "D", 10000, false},   {"18F6520", 10, 2, "C", 180, "180", 2500, true},
 };
 
 TEST(Pic18HardwareRun, HpwmSetsPeriodPrescalerAndDuty) {
@@ -153,7 +162,7 @@ TEST(Pic18HardwareRun, HpwmSetsPeriodPrescalerAndDuty) {
         const int dc = ccprl * 4 + ((ccpcon >> 4) & 3);
         const int full = 4 * (pr2 + 1);
         EXPECT_NEAR(dc, std::min(std::round(c.duty * full / 255.0), 1023.0), 0.5) << "duty register " << dc;
-        // CCP1 on RC2, CCP2 on RC1 (the CCP2MX default) on the three parts.
+        // CCP1 on RC2, CCP2 on RC1 (the CCP2MX default) on every part of the table.
         EXPECT_EQ((ram.at(b.At("TRISC").address) >> (c.channel == 1 ? 2 : 1)) & 1, 0) << "the CCP pin is an output";
     }
 }
@@ -177,7 +186,7 @@ END
 
 TEST(Pic18HardwareRun, HpwmDrivesTheCcpPinWithTheDuty) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* part : {"18F452", "18F4550", "18F26K22"}) {
+    for (const char* part : {"18F452", "18F4550", "18F26K22", "18F6520"}) {
         SCOPED_TRACE(part);
         test::TempDir dir;
         const Build b = Compile(dir, "pwmpin", kPinProgram, part);
@@ -201,6 +210,9 @@ TEST(Pic18HardwareRun, HpwmStopsWhereTheModuleIsNotKnown) {
         {"18F1220", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F1220 has only CCP1"},
         {"18F87J50", "HPWM 1, 128, 1000", "HPWM: the 18F87J50 has a CCP module whose pin or registers QLX does not know"},
         {"18F452", "HPWM 3, 128, 1000", "HPWM channel must be 1 or 2"},
+        {"18F46J11", "HPWM 1, 128, 1000", "HPWM: the 18F46J11 has a CCP module whose pin or registers QLX does not know"},
+        {"18F87K90", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F87K90 has only CCP1"},
+        {"18F4580", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F4580 has only CCP1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -244,7 +256,8 @@ END
 
 TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const auto& [part, block] : {std::pair<const char*, int>{"18F452", 8}, {"18F4550", 32}}) {
+    for (const auto& [part, block] : {std::pair<const char*, int>{"18F452", 8}, {"18F4550", 32}, {"18F6520", 8},
+                                      {"18F25K20", 32}, {"18F46J11", 64}}) {
         SCOPED_TRACE(part);
         std::string program = kCodeProgram;
         for (size_t at; (at = program.find("@WORDS")) != std::string::npos;) program.replace(at, 6, std::to_string(block / 2));

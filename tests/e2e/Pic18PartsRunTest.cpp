@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "support/DeviceList.h"
 
 namespace qlx::e2e {
 namespace {
@@ -91,23 +92,38 @@ TEST_P(EveryPic18Part, CompilesAndAssemblesTheCoreProgram) {
 }
 
 // The on-chip group on every part: each statement assembles, or stops with the part's own
-// message (naming the part) where its module or the module's pins are not known.
+// message (naming the part) where its module or the module's pins are not known. A part whose
+// processor file says it drives the module (devices.tsv: adc, ccp, flashwrite) must assemble it.
 TEST_P(EveryPic18Part, HardwareCommandsAssembleOrNameThePart) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const std::string& part = GetParam();
-    const char* statements[] = {
-        "ON INTERRUPT GOTO h\nB = 1\nEND\nDISABLE\nh:\nRESUME\n",
-        "ADCIN 0, W\n",
-        "HPWM 1, 128, 2000\nHPWM 1, B, W\n",
-        "READCODE $100, W\nPEEKCODE W, B\nPOKECODE @$400, 1, 2\n",
-        "ERASECODE $400\nWRITECODE $400, W\n",
-        "HSEROUT [\"A\", DEC W]\nHSERIN 10, t, [B]\nt:\n",
+    std::set<std::string> features;
+    for (const test::ListedDevice& d : test::ListedDevices("PIC16E"))
+        if (d.name == part) features = d.features;
+    const struct {
+        const char* statement;
+        const char* feature;  // the part assembles the statement when it has this; "" always,
+                              // nullptr: assembles or names the part
+    } cases[] = {
+        {"ON INTERRUPT GOTO h\nB = 1\nEND\nDISABLE\nh:\nRESUME\n", ""},
+        {"ADCIN 0, W\nADCIN B, W\n", "adc"},
+        {"HPWM 1, 128, 2000\nHPWM 1, B, W\n", "ccp"},
+        {"READCODE $100, W\nPEEKCODE W, B\nPOKECODE @$400, 1, 2\n", ""},
+        {"ERASECODE $400\nWRITECODE $400, W\n", "flashwrite"},
+        {"HSEROUT [\"A\", DEC W]\nHSERIN 10, t, [B]\nt:\n", nullptr},
     };
-    for (const char* statement : statements) {
-        SCOPED_TRACE(statement);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
         test::TempDir dir;
-        const Build b = Compile(dir, "hw", std::string("W VAR WORD\nB VAR BYTE\n") + statement, part);
-        if (b.exitCode != 0) {
+        const Build b = Compile(dir, "hw", std::string("W VAR WORD\nB VAR BYTE\n") + c.statement, part);
+        if (c.feature == nullptr) {
+            if (b.exitCode != 0) {
+                EXPECT_NE(b.err.find("the " + part), std::string::npos) << b.out << b.err;
+            }
+        } else if (*c.feature == '\0' || features.count(c.feature)) {
+            EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        } else {
+            EXPECT_NE(b.exitCode, 0) << "the part has no " << c.feature << " in devices.tsv";
             EXPECT_NE(b.err.find("the " + part), std::string::npos) << b.out << b.err;
         }
     }
