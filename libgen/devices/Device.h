@@ -78,6 +78,9 @@ struct Device {
     std::optional<Range> eeprom;      // data EEPROM as gpasm locates it (0x2100...)
     std::vector<Range> gpr;           // general purpose RAM of one bank only (DATABANK gprN)
     std::vector<SharedBlock> shared;  // RAM seen from more than one bank (SHAREBANK)
+    // SHAREBANK blocks every copy of which is marked PROTECTED (the USB parts' common RAM), the
+    // lowest copy as `real`: what gpasm -s calls common RAM there, for parts it has no data for.
+    std::vector<SharedBlock> protectedShared;
     std::vector<Range> sfr;
     std::optional<Range> accessRam;   // PIC18: ACCESSBANK accessram, the RAM of the access bank
 
@@ -85,6 +88,9 @@ struct Device {
     std::vector<Register> registers;  // in the header's order
     std::vector<Range> badRam;
     std::vector<std::pair<std::string, int>> configSymbols;  // "_WDT_OFF" = 0x3FFB, in order
+    // The configuration words as the header's "CONFIGn Options" blocks give them (_FOSC_LP is
+    // option LP of directive FOSC), in the form gpasm -s gives: for parts it has no data for.
+    std::vector<ConfigWord> headerConfig;
 
     const Register* FindRegister(const std::string& reg) const;
     bool Has(const std::string& reg) const { return FindRegister(reg) != nullptr; }

@@ -99,9 +99,18 @@ void ReadLinkerScript(const Gputils& tools, Device& device) {
     // A mirror is listed under the name of the block it shows; a mirror whose name has no real
     // block (16F74 shows banks 0 and 1 again in banks 2 and 3 under another name) shows no RAM
     // seen from every bank, so it is left out.
+    std::map<std::string, size_t> protectedByName;
     for (const Entry& m : mirrors) {
         auto found = sharedByName.find(m.name);
-        if (found != sharedByName.end()) device.shared[found->second].places.push_back(m.range);
+        if (found != sharedByName.end()) {
+            device.shared[found->second].places.push_back(m.range);
+            continue;
+        }
+        auto [at, added] = protectedByName.emplace(m.name, device.protectedShared.size());
+        if (added) device.protectedShared.push_back(SharedBlock{m.name, m.range, {}});
+        SharedBlock& block = device.protectedShared[at->second];
+        block.places.push_back(m.range);
+        if (m.range.first < block.real.first) block.real = m.range;
     }
     if (device.codePages.empty()) throw ReadError(path + ": no code page");
 }

@@ -154,7 +154,6 @@ bool WriteUartPins(Text& inc, const Device& d, const std::string& txText, const 
 
 int WritePwmChannels(Text& inc, const Device& d, const std::string& ccp1, const std::string& ccp1Alt,
                      const std::string& pwm, const PpsCodes& pps) {
-    if (!d.Has("PR2") || !d.Has("T2CON")) return 0;
     // "PIN" or "PIN/SEL:OTHER" per channel, channel 1 first.
     std::vector<std::pair<std::string, std::string>> pins = {{ccp1, ccp1Alt}};
     std::istringstream list(pwm);
@@ -164,7 +163,8 @@ int WritePwmChannels(Text& inc, const Device& d, const std::string& ccp1, const 
     }
     std::string code;
     int channels = 0;
-    for (int n = 1; n <= 4 && n <= static_cast<int>(pins.size()); ++n) {
+    const bool timer2 = d.Has("PR2") && d.Has("T2CON");
+    for (int n = 1; timer2 && n <= 4 && n <= static_cast<int>(pins.size()); ++n) {
         const std::optional<Module> m = ModuleOf(d, n);
         const std::optional<Pin> pin = ParsePin(d, pins[n - 1].first);
         if (!m || !pin) break;

@@ -46,9 +46,22 @@ Device ReadDevice(const Gputils& tools, const std::string& gpasmName) {
         d.pageCount = static_cast<int>(d.codePages.size());
         d.programSize = d.LastCodeAddress() + 1;
         // gpasm 1.4 lists the 16(L)F1458 but has none of its data (no configuration words, no
-        // common RAM): the header alone does not give the configuration the library writes.
-        // (The 17C parts, which have a BSR too, are another instruction set and no writer takes them.)
-        if (d.isa == "PIC14E" && d.name.rfind("17C", 0) != 0) throw ReadError("gpasm -s has no data for this part (configuration words, common RAM)");
+        // common RAM): its header's option symbols give the configuration words, and its linker
+        // script the common RAM, every copy of which it marks protected. (The 17C parts, which
+        // have a BSR too, are another instruction set and no writer takes them.)
+        if (d.isa == "PIC14E" && d.name.rfind("17C", 0) != 0) {
+            d.config = d.headerConfig;
+            for (const SharedBlock& block : d.protectedShared) {
+                std::set<int> banks;
+                for (const Range& place : block.places) banks.insert(d.BankOf(place.first));
+                if (static_cast<int>(banks.size()) >= d.bankCount) d.commonRam = block.real;
+            }
+            const bool addressed = std::all_of(d.config.begin(), d.config.end(), [](const ConfigWord& w) {
+                return w.address != 0 && !w.directives.empty();
+            });
+            if (d.config.empty() || !addressed || !d.commonRam)
+                throw ReadError("neither gpasm -s nor the header and linker script give its configuration words and common RAM");
+        }
     }
     return d;
 }

@@ -167,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(DevicesTsv, EveryEnhancedPart, ::testing::ValuesIn(Part
                          [](const auto& info) { return info.param; });
 
 TEST(EnhancedParts, DevicesTsvListsEveryEnhancedPartButTheOnesLeftOut) {
-    // gpasm -l14e lists 136 parts; gendev leaves out the two 16(L)F1458, for which gpasm -s
-    // has no data (no configuration words, no common RAM).
-    EXPECT_GE(PartsOfClass("PIC14E").size(), 134u);
+    // gpasm -l14e lists 136 parts; for the two 16(L)F1458 gpasm -s has no data, and gendev
+    // takes their configuration words from the header and their common RAM from the linker script.
+    EXPECT_GE(PartsOfClass("PIC14E").size(), 136u);
 }
 
 // The values of a small program, read back from RAM: it fits the smallest simulated part
