@@ -89,6 +89,7 @@ PinPlace PinPort(const std::string& device, int pin) {
 }
 
 TestPins PinsOf(const std::string& device) {
+    const bool latches = device.rfind("18", 0) == 0 || IncValue(device, "LATCHES").has_value();
     TestPins best;
     for (int port = 0; port < 2; ++port) {
         const auto name = IncValue(device, "PORT" + std::to_string(port));
@@ -98,6 +99,7 @@ TestPins PinsOf(const std::string& device) {
         TestPins pins;
         pins.port = sim::Lower(*name);
         pins.tris = pins.port == "gpio" ? "trisio" : "tris" + pins.port.substr(pins.port.size() - 1);
+        pins.written = latches ? "lat" + pins.port.substr(pins.port.size() - 1) : pins.port;
         for (int bit = 0; bit < 8; ++bit) {
             const bool mclr = bit == 3 && bits == 0x3F && (pins.port == "gpio" || pins.port == "porta");
             if ((bits >> bit & 1) && !mclr) pins.numbers.push_back(8 * port + bit);

@@ -63,6 +63,8 @@ PinPlace PinPort(const std::string& device, int pin);
 struct TestPins {
     std::string port;          // gpsim's name of the port: "portb", "gpio"
     std::string tris;          // and of its direction register: "trisb", "trisio"
+    std::string written;       // of the register the library drives the pins through: the port,
+                               // or its latch ("latc") on the enhanced 14-bit and PIC18 parts
     std::vector<int> numbers;  // the library's pin numbers
 
     size_t size() const { return numbers.size(); }

@@ -31,19 +31,22 @@ TEST(E2eHarness, TestPinsExistAndDriveOnOnePort) {
         const char* device;
         std::vector<int> numbers;
         const char* tris;
-        const char* first;  // the first pin in a program and in gpsim
+        const char* written;  // the register the library writes the pins through
+        const char* first;    // the first pin in a program and in gpsim
         const char* firstSim;
     };
     const PinsCase cases[] = {
-        {"16F628A", {0, 1, 2, 3, 4, 5, 6, 7}, "trisb", "PORTB.0", "portb0"},
-        {"16F690", {8, 9, 10, 11, 12, 13, 14, 15}, "trisc", "PORTC.0", "portc0"},
-        {"12F675", {0, 1, 2, 4, 5}, "trisio", "GPIO.0", "gpio0"},
-        {"16F1825", {8, 9, 10, 11, 12, 13}, "trisc", "PORTC.0", "portc0"},
+        {"16F628A", {0, 1, 2, 3, 4, 5, 6, 7}, "trisb", "portb", "PORTB.0", "portb0"},
+        {"16F690", {8, 9, 10, 11, 12, 13, 14, 15}, "trisc", "portc", "PORTC.0", "portc0"},
+        {"12F675", {0, 1, 2, 4, 5}, "trisio", "gpio", "GPIO.0", "gpio0"},
+        {"16F1825", {8, 9, 10, 11, 12, 13}, "trisc", "latc", "PORTC.0", "portc0"},
+        {"18F452", {0, 1, 2, 3, 4, 5, 6, 7}, "trisb", "latb", "PORTB.0", "portb0"},
     };
     for (const auto& c : cases) {
         const TestPins pins = PinsOf(c.device);
         EXPECT_EQ(pins.numbers, c.numbers) << c.device;
         EXPECT_EQ(pins.tris, c.tris) << c.device;
+        EXPECT_EQ(pins.written, c.written) << c.device;
         if (pins.size() == 0) continue;
         EXPECT_EQ(pins.PortBit(0), c.first) << c.device;
         EXPECT_EQ(pins.Sim(0), c.firstSim) << c.device;

@@ -30,7 +30,8 @@ using Write = LoggedWrite;
 // which tells the '?' digits of the log's last write (LoggedWrites).
 const char* const kCloseLog = "log off\necho QLXDUMPR\ndump r\n";
 
-// The writes to `port` in the build's writes.log ("log w port") of a run that printed `output`.
+// The writes to `port` (a port or its latch) in the build's writes.log ("log w port") of a run
+// that printed `output`.
 std::vector<Write> PortWrites(const Build& b, const std::string& output, const std::string& port) {
     std::vector<Write> writes;
     for (const LoggedWrite& w : LoggedWrites(test::ReadFile(b.dir + "/writes.log"), RamDump(output)))
@@ -75,9 +76,9 @@ std::vector<Write> RunLoggingWrites(const Build& b, const std::string& port, uin
 
 // The same as level changes of each test pin, by its index in `pins`.
 std::vector<std::vector<Edge>> RunLoggingPins(const Build& b, const TestPins& pins, uint64_t maxCycles) {
-    const std::vector<Write> writes = RunLoggingWrites(b, pins.port, maxCycles);
+    const std::vector<Write> writes = RunLoggingWrites(b, pins.written, maxCycles);
     std::vector<std::vector<Edge>> edges;
-    for (size_t k = 0; k < pins.size(); ++k) edges.push_back(PinEdges(writes, pins.port, pins.Bit(k)));
+    for (size_t k = 0; k < pins.size(); ++k) edges.push_back(PinEdges(writes, pins.written, pins.Bit(k)));
     return edges;
 }
 
@@ -313,13 +314,13 @@ TEST_P(FreqoutRun, FrequencyAndDuration) {
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\n"
-                                        "break e _done\nbreak c 500000\nlog w " + pins.port + "\nlog on writes.log\n"
+                                        "break e _done\nbreak c 500000\nlog w " + pins.written + "\nlog on writes.log\n"
                                         "run\nrun\nrun\nrun\nrun\nrun\n" + kCloseLog);
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 6u) << output;
-    const std::vector<Write> writes = PortWrites(b, output, pins.port);
-    const auto edges = [&pins](const std::vector<Write>& w, size_t pin) { return PinEdges(w, pins.port, pins.Bit(pin)); };
+    const std::vector<Write> writes = PortWrites(b, output, pins.written);
+    const auto edges = [&pins](const std::vector<Write>& w, size_t pin) { return PinEdges(w, pins.written, pins.Bit(pin)); };
     auto between = [&writes](uint64_t from, uint64_t to) {
         std::vector<Write> part;
         for (const Write& w : writes)
@@ -376,13 +377,13 @@ TEST_P(SoundRun, NotesSilenceAndNoise) {
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _done\n"
-                                        "break c 500000\nlog w " + pins.port + "\nlog on writes.log\n"
+                                        "break c 500000\nlog w " + pins.written + "\nlog on writes.log\n"
                                         "run\nrun\nrun\nrun\n" + kCloseLog);
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 4u) << output;
     const std::vector<Edge> edges =
-        PinEdges(PortWrites(b, output, pins.port), pins.port, pins.Bit(3));
+        PinEdges(PortWrites(b, output, pins.written), pins.written, pins.Bit(3));
     std::vector<uint64_t> low, high, silent, noise;
     for (uint64_t r : Rises(edges)) {
         if (r < at[0] + 24000) low.push_back(r);
@@ -499,7 +500,7 @@ TEST_P(DtmfRun, DtmfKeys) {
     const Build b = CompileOk(dir, "K VAR BYTE\nK = 11\nDTMFOUT " + pins.Number(0) + ", 20, 10, [1, 0, K]\ndone:\nGOTO done\n",
                               Device());
     if (b.exitCode != 0) return;
-    const std::vector<Write> writes = RunLoggingWrites(b, pins.port, 500000);
+    const std::vector<Write> writes = RunLoggingWrites(b, pins.written, 500000);
     ASSERT_FALSE(writes.empty());
     const uint64_t start = writes.front().cycle;
     struct Key {
@@ -512,8 +513,8 @@ TEST_P(DtmfRun, DtmfKeys) {
         std::vector<Write> column, row;
         for (size_t i = 0; i < writes.size(); ++i)
             if (writes[i].cycle >= from && writes[i].cycle < to) (i % 2 == 0 ? column : row).push_back(writes[i]);
-        ExpectNear(MeanPeriod(Rises(PinEdges(column, pins.port, pins.Bit(0)))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
-        ExpectNear(MeanPeriod(Rises(PinEdges(row, pins.port, pins.Bit(0)))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
+        ExpectNear(MeanPeriod(Rises(PinEdges(column, pins.written, pins.Bit(0)))), 1000000 / keys[k].column, "column of key " + std::to_string(k));
+        ExpectNear(MeanPeriod(Rises(PinEdges(row, pins.written, pins.Bit(0)))), 1000000 / keys[k].row, "row of key " + std::to_string(k));
         for (const Write& w : writes)
             if (w.cycle >= to + 1500 && w.cycle < to + 9500) {
                 EXPECT_EQ(w.value & (1u << pins.Bit(0)), 0u) << "off time of key " << k;
@@ -522,14 +523,18 @@ TEST_P(DtmfRun, DtmfKeys) {
     ExpectNear(static_cast<double>(writes.back().cycle - start), 90000, "three keys of 20 + 10 ms");
 }
 
-// A DEFINE OSC other than 4 scales the waits: at 20 MHz a millisecond is 5000 cycles.
+// A DEFINE OSC other than 4 scales the waits: at 20 MHz a millisecond is 5000 cycles. The
+// enhanced parts' internal oscillator gives no 20 MHz: there the program names a crystal.
 class ToneRun : public TimedRun {};
 
 TEST_P(ToneRun, TimingFollowsOsc) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
     const TestPins pins = PinsOf(Device());
+    const std::vector<std::string> enhanced = PartsOfClass("PIC14E");
+    const bool crystal = std::find(enhanced.begin(), enhanced.end(), Device()) != enhanced.end();
     const Build b = CompileOk(dir,
+                              std::string(crystal ? "DEFINE CONFIG_OSC _FOSC_HS\n" : "") +
                               "DEFINE OSC 20\nW VAR WORD\n"
                               "t0:\nFREQOUT " + pins.Number(0) + ", 10, 1000\nt1:\nNAP 0\nt2:\nPWM " + pins.Number(1) +
                                   ", 100, 2\nt3:\nPULSOUT " + pins.Number(2) + ", 100\n"
@@ -538,20 +543,20 @@ TEST_P(ToneRun, TimingFollowsOsc) {
     if (b.exitCode != 0) return;
     const std::string output = Simulate(b,
                                         "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _done\n"
-                                        "break c 2000000\nlog w " + pins.port + "\nlog on writes.log\n"
+                                        "break c 2000000\nlog w " + pins.written + "\nlog on writes.log\n"
                                         "run\nrun\nrun\nrun\nrun\n" + kCloseLog);
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 5u) << output;
-    const std::vector<Write> writes = PortWrites(b, output, pins.port);
-    ExpectNear(MeanPeriod(Rises(PinEdges(writes, pins.port, pins.Bit(0)))), 5000, "1000 Hz at 20 MHz");
+    const std::vector<Write> writes = PortWrites(b, output, pins.written);
+    ExpectNear(MeanPeriod(Rises(PinEdges(writes, pins.written, pins.Bit(0)))), 5000, "1000 Hz at 20 MHz");
     ExpectNear(static_cast<double>(at[1] - at[0]), 50000, "10 ms at 20 MHz");
     ExpectNear(static_cast<double>(at[2] - at[1]), 90000, "NAP 0 at 20 MHz");
-    const std::vector<Edge> pwm = PinEdges(writes, pins.port, pins.Bit(1));
+    const std::vector<Edge> pwm = PinEdges(writes, pins.written, pins.Bit(1));
     ASSERT_EQ(pwm.size(), 4u);
     EXPECT_EQ(pwm[1].cycle - pwm[0].cycle, 100u * 60);
     ExpectNear(static_cast<double>(pwm[2].cycle - pwm[0].cycle), 15312, "PWM period at 20 MHz");
-    const std::vector<Edge> pulse = PinEdges(writes, pins.port, pins.Bit(2));
+    const std::vector<Edge> pulse = PinEdges(writes, pins.written, pins.Bit(2));
     ASSERT_EQ(pulse.size(), 2u);
     EXPECT_EQ(pulse[1].cycle - pulse[0].cycle, 1000u);  // 100 units of 10 cycles at any clock
 }
@@ -602,9 +607,21 @@ INSTANTIATE_TEST_SUITE_P(Devices, DtmfRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic14, DtmfRun, ::testing::Values("16F88", "16F887", "16F690"));
 INSTANTIATE_TEST_SUITE_P(Devices, ToneRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic14, ToneRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+// The enhanced 14-bit parts, which drive their pins through the latches; DTMFOUT does not fit
+// the 16F1823's statement RAM.
+INSTANTIATE_TEST_SUITE_P(Enhanced, PulsoutRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, FreqoutRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, SoundRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, TimedInputRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, TimedWaitRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, WatchdogWaitRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, PwmRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, ButtonRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, DtmfRun, ::testing::Values("16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, ToneRun, ::testing::Values("16F1823", "16F1825"));
 
 // Pins the commands cannot use stop the assembly with a message, and so does DTMFOUT on the
-// 16F84A and the 12F675, whose statement RAM cannot hold its on and off times.
+// 16F84A, the 12F675 and the 16F1823, whose statement RAM cannot hold its on and off times.
 TEST(TimedAssemblyRun, RefusedPinsAndDevices) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     struct Refused {
@@ -618,6 +635,8 @@ TEST(TimedAssemblyRun, RefusedPinsAndDevices) {
         {"X VAR BYTE\nF VAR X.1\nFREQOUT F, 10, 440\n", "16F628A", "timed pin commands need a port bit as their pin"},
         {"DTMFOUT 1, [5]\n", "16F84A", "DTMFOUT: the statement RAM of the library is too small on this device (16F84A)"},
         {"DTMFOUT 1, [5]\n", "12F675", "DTMFOUT: the statement RAM of the library is too small on this device (12F675)"},
+        {"DTMFOUT 1, [5]\n", "16F1823", "DTMFOUT: the statement RAM of the library is too small on this device (16F1823)"},
+        {"PULSOUT 6, 5\n", "16F1825", "pin number names no pin of this device"},
     };
     for (const Refused& r : cases) {
         test::TempDir dir;
