@@ -60,8 +60,9 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
 // Addresses count bytes, as the PIC18's program memory does: READCODE reads the word at an
 // address (its low byte there, the high byte above), PEEKCODE the byte, WRITECODE loads a word
 // into the write buffer (the part's write block, written when its last word is loaded), and
-// ERASECODE erases the 64-byte block holding the address. POKECODE places words at assembly
-// time (QL?POKECODE), from the location the last ORG step gave.
+// ERASECODE erases the erase block (64 bytes on most parts, 1024 on the J parts) holding the
+// address. POKECODE places words at assembly time (QL?POKECODE), from the location the last ORG
+// step gave.
 void AddProgramMemory(std::vector<MacroFamily>& t) {
     for (const char* name : {"READCODE", "PEEKCODE"}) {
         const bool low = std::string(name) == "PEEKCODE";

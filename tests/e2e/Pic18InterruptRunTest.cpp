@@ -1,7 +1,8 @@
 // Pic18InterruptRunTest.cpp: interrupts on PIC18 parts, compiled by qlx and run in gpsim. ON
 // INTERRUPT handlers count TMR0 overflows between BASIC statements, RESUME goes back or to a
-// label, DISABLE INTERRUPT stops them, ON DEBUG sees every statement; DEFINE INTHAND and
-// INTLHAND handlers at the two priority vectors count timer overflows while the program runs.
+// label, DISABLE INTERRUPT stops them, ON DEBUG sees every statement; with priorities enabled
+// the BASIC handler takes the sources of both vectors; DEFINE INTHAND and INTLHAND handlers at
+// the two priority vectors count timer overflows while the program runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -192,6 +193,76 @@ TEST(Pic18InterruptRun, DebugRoutineAloneAndWithTheInterruptHandler) {
         EXPECT_LE(ticks, static_cast<unsigned>(s.cycle / 512));
         EXPECT_EQ(s.ram.count(0xFFC) ? s.ram.at(0xFFC) & 0x1F : -1, 0) << "the stack is back at its start";
     }
+}
+
+// ON INTERRUPT with priorities (RCON.IPEN set by the program): TMR0 overflows every 1024 cycles
+// and TMR1 every 2048 (after the first, at 65536), one source at the high priority vector and
+// the other at the low one, then the other way round. The BASIC handler counts both: each
+// vector marks the interrupt for the check before the next statement, and after RESUME both
+// priorities are enabled again (a lost GIEL stops the low priority source after its first
+// interrupt, a lost GIEH stops both).
+const char* kPriorityProgram = R"(T0N VAR WORD
+T1N VAR WORD BANK1
+LOOPS VAR WORD BANK2
+ON INTERRUPT GOTO isr
+RCON.7 = 1
+INTCON2.2 = @T0IP
+IPR1.0 = @T1IP
+PIE1.0 = 1
+T1CON = 1
+timer1:
+T0CON = %11000001
+started:
+INTCON = %11100000
+WHILE T0N < 100
+  LOOPS = LOOPS + 1
+WEND
+done:
+END
+DISABLE
+isr:
+  IF INTCON.2 = 1 THEN
+    T0N = T0N + 1
+    INTCON.2 = 0
+  ENDIF
+  IF PIR1.0 = 1 THEN
+    T1N = T1N + 1
+    TMR1H = $F8
+    PIR1.0 = 0
+  ENDIF
+RESUME
+ENABLE
+)";
+
+TEST(Pic18InterruptRun, BasicHandlerTakesTheSourcesOfBothPriorityVectors) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* part : kParts)
+        for (bool timer0High : {true, false}) {
+            SCOPED_TRACE(std::string(part) + (timer0High ? ": TMR0 high, TMR1 low" : ": TMR0 low, TMR1 high"));
+            std::string program = kPriorityProgram;
+            program.replace(program.find("@T0IP"), 5, timer0High ? "1" : "0");
+            program.replace(program.find("@T1IP"), 5, timer0High ? "0" : "1");
+            test::TempDir dir;
+            const Build b = Compile(dir, "prio", program, part);
+            ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+            const LabelStop timer1 = RunToLabelWithCycle(b, "_timer1", 5000000);
+            const LabelStop started = RunToLabelWithCycle(b, "_started", 5000000);
+            const LabelStop done = RunToLabelWithCycle(b, "_done", 5000000);
+            ASSERT_GT(timer1.cycle, 0);
+            ASSERT_GT(started.cycle, 0);
+            ASSERT_GT(done.cycle, 0);
+            const long long elapsed = done.cycle - started.cycle;
+            EXPECT_GE(elapsed, 100 * 1024);
+            EXPECT_LT(elapsed, 100 * 1024 + 300) << "every TMR0 overflow is counted once";
+            const long long expected = (done.cycle - timer1.cycle - 65536) / 2048 + 1;
+            const long long t1 = ValueOf(done.ram, b.At("_T1N"), 'W');
+            EXPECT_GE(t1 + 1, expected) << "every TMR1 overflow is counted";
+            EXPECT_LE(t1, expected);
+            EXPECT_GT(t1, 10);
+            EXPECT_GT(ValueOf(done.ram, b.At("_LOOPS"), 'W'), 200u) << "the main loop runs between the interrupts";
+            EXPECT_EQ(done.ram.count(0xFF2) ? done.ram.at(0xFF2) & 0xC0 : -1, 0xC0) << "GIEH and GIEL set after RESUME";
+            EXPECT_EQ(done.ram.count(0xFFC) ? done.ram.at(0xFFC) & 0x1F : -1, 0) << "nothing left on the stack";
+        }
 }
 
 // DEFINE INTHAND and INTLHAND: TMR0 overflows (every 1024 cycles) at high priority, counted by
