@@ -98,6 +98,7 @@ struct ModuleProgram {
 const ModuleProgram kModulePrograms[] = {
     {"QLX_HAS_ADC\tEQU\t1", "W VAR WORD\nC VAR BYTE\nADCIN 0, W\nADCIN C, W\nEND\n", "ADCIN"},
     {"QLX_HAS_CCP\tEQU\t1", "W VAR WORD\nC VAR BYTE\nHPWM 1, W, 2000\nHPWM C, 10, W\nEND\n", "HPWM"},
+    {"QLX_PWM_CHANNELS\tEQU\t4", "HPWM 4, 10, 1000\nEND\n", "HPWM channel 4"},
     {"QLX_HAS_FLASHRW\tEQU\t1", "W VAR WORD\nB VAR BYTE\nREADCODE W, W\nPEEKCODE 5, B\nERASECODE W\nWRITECODE W, B\nEND\n",
      "READCODE"},
 };
