@@ -146,6 +146,18 @@ void StoreFlagValue(const Operand& dest, Lines& out) {
     if (dest.kind == 'W') ClearHigh(dest, out);
 }
 
+// W = the low byte of a value for a routine that takes W; a bit through QLX_R4 (0 or 1).
+void LowByteToW(const Operand& value, Lines& out) {
+    if (value.kind != 'T') {
+        Load(ByteOf(value, 0), out);
+        out.push_back("\tQL?B0");
+        return;
+    }
+    LoadWord(value, "QLX_R4", out);
+    out.push_back("\tQL?B0");
+    out.push_back("\tmovf\tQLX_R4, W");
+}
+
 void GenLogical(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d,
                 Lines& out) {
     Truth(x, out);
@@ -276,6 +288,40 @@ void MoveBitToBit(const Operand& x, const Operand& d, Lines& out) {
     out.push_back("\tbtfsc\t" + x.reg + ", " + x.bit);
     out.push_back("\tmovlw\t1");
     StoreBitW(d, out);
+    out.push_back("\tendif");
+}
+
+void GenRetlwLookup(const Operand& index, const Operand& count, const Operand& dest, const std::function<void()>& steps,
+                    const std::function<void(const Operand&, const Operand&, Lines&)>& compareGe,
+                    const std::function<void(const Operand&)>& table, Lines& out) {
+    if (dest.kind == 'W') {
+        out.push_back("QLXLUW = 1");
+        steps();
+        return;
+    }
+    out.push_back("\tif ((" + count.ref + ") & 0xFFFF) > D'255'");
+    out.push_back("QLXLUW = 1");
+    steps();
+    out.push_back("\telse");
+    out.push_back("QLXLUW = 0");
+    Operand at = index;
+    if (index.kind == 'B' || index.kind == 'W') {
+        compareGe(index, count, out);
+    } else {
+        at = Register('W', "QLX_T");
+        GenMove(index, at, out);
+        out.push_back("\tQL?B0");
+        compareGe(at, count, out);
+    }
+    table(at);
+    out.push_back("\tendif");
+}
+
+void GenRetlwStep(const Operand& value, const std::function<void()>& step, Lines& out) {
+    out.push_back("\tif QLXLUW");
+    step();
+    out.push_back("\telse");
+    out.push_back("\tretlw\tlow (" + value.ref + ")");
     out.push_back("\tendif");
 }
 

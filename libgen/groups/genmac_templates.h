@@ -2,6 +2,7 @@
 // routine calls, PAUSE, READ/WRITE, RANDOM, SWAP); each core's generator declares the rest.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,16 @@ void BitComparisonJump(const std::string& name, const Operand& x, const Operand&
 // d = x for two bit operands; each core's library says by QL?PAIR (QLXPAIR) when two bit tests
 // may do it.
 void MoveBitToBit(const Operand& x, const Operand& d, Lines& out);
+
+// LOOKUP's constants into a byte or bit as a computed jump into one retlw per value: `table`
+// writes it for the index operand `at` (the index, or QLX_T holding it) once `compareGe` has
+// left C set when the index is not below the count. Into a word, and for more than 255 values,
+// the core's `steps` (which keep high bytes) instead; QLXLUW tells the steps which.
+void GenRetlwLookup(const Operand& index, const Operand& count, const Operand& dest, const std::function<void()>& steps,
+                    const std::function<void(const Operand&, const Operand&, Lines&)>& compareGe,
+                    const std::function<void(const Operand&)>& table, Lines& out);
+
+// A LOOKUP step: a retlw entry of the table, or (QLXLUW) the core's step.
+void GenRetlwStep(const Operand& value, const std::function<void()>& step, Lines& out);
 
 }  // namespace genmac

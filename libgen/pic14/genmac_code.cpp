@@ -588,17 +588,6 @@ namespace {
 
 }  // namespace
 
-void LowByteToW(const Operand& value, Lines& out) {
-    if (value.kind != 'T') {
-        Load(ByteOf(value, 0), out);
-        out.push_back("\tQL?B0");
-        return;
-    }
-    LoadWord(value, "QLX_R4", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tmovf\tQLX_R4, W");
-}
-
 void ArrayPointer(const Operand& array, int flags, Lines& out) {
     out.push_back("\tmovlw\tlow (" + array.ref + ")");
     out.push_back("\tmovwf\tQLX_R4");

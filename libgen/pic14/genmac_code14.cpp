@@ -322,11 +322,7 @@ void GenLookupStep(const Operand& value, Lines& out) {
 }
 
 void GenLookupTableStep(const Operand& value, Lines& out) {
-    out.push_back("\tif QLXLUW");
-    GenLookupStep(value, out);
-    out.push_back("\telse");
-    out.push_back("\tretlw\tlow (" + value.ref + ")");
-    out.push_back("\tendif");
+    GenRetlwStep(value, [&] { GenLookupStep(value, out); }, out);
 }
 
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,

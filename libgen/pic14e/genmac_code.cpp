@@ -444,12 +444,6 @@ namespace {
 
 }  // namespace
 
-void LowByteToW(const Operand& value, Lines& out) {
-    LoadWord(value, "QLX_R4", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tmovf\tQLX_R4, W");
-}
-
 void ArrayPointer(const Operand& array, int flags, Lines& out) {
     out.push_back("\tmovlw\tlow (" + array.ref + ")");
     out.push_back("\tmovwf\tQLX_R4");
@@ -616,46 +610,30 @@ namespace {
 void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest,
                     Lines& out) {
     const std::string n = "((" + count.ref + ") & 0xFFFF)";
-    if (dest.kind == 'W') {
-        out.push_back("QLXLUW = 1");
-        GenLookup(index, count, end, dest, out);
-        return;
-    }
-    out.push_back("\tif " + n + " > D'255'");
-    out.push_back("QLXLUW = 1");
-    GenLookup(index, count, end, dest, out);
-    out.push_back("\telse");
-    out.push_back("QLXLUW = 0");
-    out.push_back("\tlocal\tqltab");
-    Operand at = index;
-    if (index.kind == 'B' || index.kind == 'W') {
-        CompareGe(index, count, out);
-    } else {
-        at = Register('W', "QLX_T");
-        GenMove(index, at, out);
+    const auto table = [&](const Operand& at) {
+        out.push_back("\tlocal\tqltab");
+        // At most 12 words lie between the bra and the table, one per value in it.
+        out.push_back("\tif " + n + " < D'240'");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tbra\t" + end.ref);
+        out.push_back("\telse");
+        out.push_back("\tQL?JC\t" + end.ref);
+        out.push_back("\tendif");
+        Load(ByteOf(at, 0), out);
+        out.push_back("\tQL?CALL\tqltab");
+        StoreFlagValue(dest, out);
         out.push_back("\tQL?B0");
-        CompareGe(at, count, out);
-    }
-    // At most 12 words lie between the bra and the table, one per value in it.
-    out.push_back("\tif " + n + " < D'240'");
-    out.push_back("\tbtfsc\tSTATUS, C");
-    out.push_back("\tbra\t" + end.ref);
-    out.push_back("\telse");
-    out.push_back("\tQL?JC\t" + end.ref);
-    out.push_back("\tendif");
-    Load(ByteOf(at, 0), out);
-    out.push_back("\tQL?CALL\tqltab");
-    StoreFlagValue(dest, out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tif " + n + " < D'240'");
-    out.push_back("\tbra\t" + end.ref);
-    out.push_back("\telse");
-    out.push_back("\tQL?GOTO\t" + end.ref);
-    out.push_back("\tendif");
-    out.push_back("qltab");
-    out.push_back("\tbrw");
-    out.push_back("\tendif");
+        out.push_back("\tif " + n + " < D'240'");
+        out.push_back("\tbra\t" + end.ref);
+        out.push_back("\telse");
+        out.push_back("\tQL?GOTO\t" + end.ref);
+        out.push_back("\tendif");
+        out.push_back("qltab");
+        out.push_back("\tbrw");
+    };
+    GenRetlwLookup(index, count, dest, [&] { GenLookup(index, count, end, dest, out); }, CompareGe, table, out);
 }
+
 
 // ---- Memory: data EEPROM, registers by address, RANDOM, SWAP ---------------------------------
 

@@ -875,77 +875,56 @@ void GenLookupStep(const Operand& value, Lines& out) {
 void GenLookupTable(const Operand& index, const Operand& count, const Operand& end, const Operand& dest,
                     Lines& out) {
     const std::string n = "((" + count.ref + ") & 0xFFFF)";
-    if (dest.kind == 'W') {
-        out.push_back("QLXLUW = 1");
-        GenLookup(index, count, end, dest, out);
-        return;
-    }
-    out.push_back("\tif " + n + " > D'255'");
-    out.push_back("QLXLUW = 1");
-    GenLookup(index, count, end, dest, out);
-    out.push_back("\telse");
-    out.push_back("QLXLUW = 0");
-    out.push_back("\tlocal\tqltab, qlvalues");
-    Operand at = index;
-    if (index.kind == 'B' || index.kind == 'W') {
-        CompareGe(index, count, out);
-    } else {
-        at = Register('W', "QLX_T");
-        GenMove(index, at, out);
+    const auto table = [&](const Operand& at) {
+        out.push_back("\tlocal\tqltab, qlvalues");
+        // At most 12 words lie between the branch and the table, one per value in it.
+        out.push_back("\tif " + n + " < D'100'");
+        out.push_back("\tbc\t" + end.ref);
+        out.push_back("\telse");
+        out.push_back("\tbnc\t$ + 6");
+        out.push_back("\tgoto\t" + end.ref);
+        out.push_back("\tendif");
+        out.push_back("\trcall\tqltab");
+        StoreFlagValue(dest, out);
         out.push_back("\tQL?B0");
-        CompareGe(at, count, out);
-    }
-    // At most 12 words lie between the branch and the table, one per value in it.
-    out.push_back("\tif " + n + " < D'100'");
-    out.push_back("\tbc\t" + end.ref);
-    out.push_back("\telse");
-    out.push_back("\tbnc\t$ + 6");
-    out.push_back("\tgoto\t" + end.ref);
-    out.push_back("\tendif");
-    out.push_back("\trcall\tqltab");
-    StoreFlagValue(dest, out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tif " + n + " < D'1000'");
-    out.push_back("\tbra\t" + end.ref);
-    out.push_back("\telse");
-    out.push_back("\tgoto\t" + end.ref);
-    out.push_back("\tendif");
-    out.push_back("qltab");
-    out.push_back("\tif QLX_CODE_END > 0xFFFF");
-    out.push_back("\tmovlw\tupper (qlvalues)");
-    out.push_back("\tmovwf\tPCLATU");
-    out.push_back("\tendif");
-    out.push_back("\tmovlw\thigh (qlvalues)");
-    out.push_back("\tmovwf\tPCLATH");
-    // W = 2 * index; past 127 the doubling carries into PCLATH.
-    out.push_back("\tif " + n + " > D'128'");
-    out.push_back("\tbcf\tSTATUS, C");
-    On("rlcf", ByteOf(at, 0).text, ", W", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tbtfsc\tSTATUS, C");
-    out.push_back("\tincf\tPCLATH, f");
-    out.push_back("\telse");
-    On("rlncf", ByteOf(at, 0).text, ", W", out);
-    out.push_back("\tQL?B0");
-    out.push_back("\tendif");
-    out.push_back("\taddlw\tlow (qlvalues)");
-    out.push_back("\tbtfsc\tSTATUS, C");
-    out.push_back("\tincf\tPCLATH, f");
-    out.push_back("\tif QLX_CODE_END > 0xFFFF");
-    out.push_back("\tbtfsc\tSTATUS, C");
-    out.push_back("\tincf\tPCLATU, f");
-    out.push_back("\tendif");
-    out.push_back("\tmovwf\tPCL");
-    out.push_back("qlvalues");
-    out.push_back("\tendif");
+        out.push_back("\tif " + n + " < D'1000'");
+        out.push_back("\tbra\t" + end.ref);
+        out.push_back("\telse");
+        out.push_back("\tgoto\t" + end.ref);
+        out.push_back("\tendif");
+        out.push_back("qltab");
+        out.push_back("\tif QLX_CODE_END > 0xFFFF");
+        out.push_back("\tmovlw\tupper (qlvalues)");
+        out.push_back("\tmovwf\tPCLATU");
+        out.push_back("\tendif");
+        out.push_back("\tmovlw\thigh (qlvalues)");
+        out.push_back("\tmovwf\tPCLATH");
+        // W = 2 * index; past 127 the doubling carries into PCLATH.
+        out.push_back("\tif " + n + " > D'128'");
+        out.push_back("\tbcf\tSTATUS, C");
+        On("rlcf", ByteOf(at, 0).text, ", W", out);
+        out.push_back("\tQL?B0");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tincf\tPCLATH, f");
+        out.push_back("\telse");
+        On("rlncf", ByteOf(at, 0).text, ", W", out);
+        out.push_back("\tQL?B0");
+        out.push_back("\tendif");
+        out.push_back("\taddlw\tlow (qlvalues)");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tincf\tPCLATH, f");
+        out.push_back("\tif QLX_CODE_END > 0xFFFF");
+        out.push_back("\tbtfsc\tSTATUS, C");
+        out.push_back("\tincf\tPCLATU, f");
+        out.push_back("\tendif");
+        out.push_back("\tmovwf\tPCL");
+        out.push_back("qlvalues");
+    };
+    GenRetlwLookup(index, count, dest, [&] { GenLookup(index, count, end, dest, out); }, CompareGe, table, out);
 }
 
 void GenLookupTableStep(const Operand& value, Lines& out) {
-    out.push_back("\tif QLXLUW");
-    GenLookupStep(value, out);
-    out.push_back("\telse");
-    out.push_back("\tretlw\tlow (" + value.ref + ")");
-    out.push_back("\tendif");
+    GenRetlwStep(value, [&] { GenLookupStep(value, out); }, out);
 }
 
 void GenLookdown(const Operand& x, const Operand& count, const Operand& end, const std::string& code,

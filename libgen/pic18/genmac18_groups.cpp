@@ -18,11 +18,6 @@ void LoadWord(const Operand& op, const std::string& scratch, Lines& out) { pic18
 void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) { pic18::StoreWord(scratch, dest, out); }
 void GenMove(const Operand& x, const Operand& d, Lines& out) { pic18::GenMove(x, d, out); }
 
-void LowByteToW(const Operand& value, Lines& out) {
-    LoadWord(value, "QLX_R4", out);
-    out.push_back("\tmovf\tQLX_R4, W");
-}
-
 // The high byte of a RAM address is at most 0x0F: bits 4..7 are free for the flags.
 void ArrayPointer(const Operand& array, int flags, Lines& out) {
     out.push_back("\tmovlw\tlow (" + array.ref + ")");
