@@ -291,8 +291,8 @@ struct BusRun {
     std::vector<int> eeprom;
 };
 
-BusRun RunOnBus(const Build& b, const std::string& sdaPin, const std::string& sclPin) {
-    const std::string output = Simulate(b, EepromBus(sdaPin, sclPin) +
+BusRun RunOnBus(const Build& b, const std::string& sdaPin, const std::string& sclPin, const std::string& extra = "") {
+    const std::string output = Simulate(b, EepromBus(sdaPin, sclPin) + extra +
                                                "break e _done\nbreak c 5000000\nrun\necho QLXDUMPE\ndump e EE1\n"
                                                "echo QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
@@ -307,8 +307,8 @@ BusRun RunOnBus(const Build& b, const std::string& sdaPin, const std::string& sc
 const char* const kI2cStatements =
     "I2CWRITE SDA, SCL, $A0, 16, [$12, $3456, \"Hi\"], fail\n"
     "PAUSE 10\n"
-    "A[0] = 7 : A[1] = 8 : A[2] = 9 : A[3] = 10 : ADDR = 32\n"
-    "I2CWRITE SDA, SCL, $A0, ADDR, [STR A\\3], fail\n"
+    "AR[0] = 7 : AR[1] = 8 : AR[2] = 9 : AR[3] = 10 : ADDR = 32\n"
+    "I2CWRITE SDA, SCL, $A0, ADDR, [STR AR\\3], fail\n"
     "PAUSE 10\n"
     "Z[0] = $41 : Z[1] = $42 : Z[2] = 0 : Z[3] = $43\n"
     "I2CWRITE SDA, SCL, $A0, 48, [STR Z], fail\n"
@@ -332,7 +332,7 @@ const char* const kI2cStatements =
     "fail:\nSTAGE = 100\nGOTO done\n";
 
 const char* const kI2cVariables =
-    "B0 VAR BYTE\nB1 VAR BYTE\nW0 VAR WORD BANK1\nWA VAR WORD\nA VAR BYTE[4]\nR VAR BYTE[2] BANK1\n"
+    "B0 VAR BYTE\nB1 VAR BYTE\nW0 VAR WORD BANK1\nWA VAR WORD\nAR VAR BYTE[4]\nR VAR BYTE[2] BANK1\n"
     "S VAR BYTE[3]\nADDR VAR BYTE\nSTAGE VAR BYTE\nKEEP VAR BYTE\nZ VAR BYTE[4]\nWR VAR WORD[2] BANK1\n";
 
 void CheckI2cResults(const Build& b, const BusRun& run) {
@@ -353,18 +353,23 @@ void CheckI2cResults(const Build& b, const BusRun& run) {
     const std::vector<std::pair<int, int>> bytes = {
         {0, 0x02}, {1, 0x99}, {2, 0x00},   // word address $0002: $00 the address, $02 and $99 data
         {15, 0x00}, {16, 0x12}, {17, 0x34}, {18, 0x56}, {19, 'H'}, {20, 'i'}, {21, 0x00},
-        {32, 7}, {33, 8}, {34, 9}, {35, 0x00},         // STR A\3: three elements, not four
+        {32, 7}, {33, 8}, {34, 9}, {35, 0x00},         // STR AR\3: three elements, not four
         {48, 0x41}, {49, 0x42}, {50, 0x00}, {51, 0x00}, // STR Z: up to the element that is 0
     };
     for (const auto& [at, value] : bytes) EXPECT_EQ(run.eeprom[at], value) << "EEPROM byte " << at;
 }
 
-TEST(ClockedSerialRun, I2cWritesAndReadsAnEepromAndTakesTheLabelWithoutAcknowledge) {
+// I2CWRITE and I2CREAD on a part given by name, data on pin 0 and clock on pin 1.
+class I2cRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(I2cRun, I2cWritesAndReadsAnEepromAndTakesTheLabelWithoutAcknowledge) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ShiftPins pins = PinsOf(GetParam());
     test::TempDir dir;
-    const Build b = Compile(dir, "i2c", std::string(kI2cVariables) + "SDA CON 0\nSCL CON 1\n" + kI2cStatements);
+    const Build b = Compile(dir, "i2c", std::string(kI2cVariables) + "SDA CON 0\nSCL CON 1\n" + kI2cStatements,
+                            GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    CheckI2cResults(b, RunOnBus(b, "portb0", "portb1"));
+    CheckI2cResults(b, RunOnBus(b, pins.port + "0", pins.port + "1"));
 }
 
 TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
@@ -384,17 +389,21 @@ TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
     CheckI2cResults(b, RunOnBus(b, "portc4", "portc3"));
 }
 
-// The master's side of the bus from its TRISB writes (data bit 0, clock bit 1): a line is low
-// while its direction bit is 0, released (high) at reset. A byte the slave sends reads FF,
-// since the master releases the line for it.
-std::vector<sim::LineState> Lines(const std::vector<PortWrite>& writes) {
-    return sim::LineStates(sim::BitEdges(writes, "trisb", 0, 1), sim::BitEdges(writes, "trisb", 1, 1), 1, 1);
+// gpsim's name of the direction register of a port ("portb": "trisb").
+std::string TrisOf(const std::string& port) { return "tris" + port.substr(port.size() - 1); }
+
+// The master's side of the bus from the writes of its direction register `tris` (data bit 0,
+// clock bit 1): a line is low while its direction bit is 0, released (high) at reset. A byte
+// the slave sends reads FF, since the master releases the line for it.
+std::vector<sim::LineState> Lines(const std::vector<PortWrite>& writes, const std::string& tris = "trisb") {
+    return sim::LineStates(sim::BitEdges(writes, tris, 0, 1), sim::BitEdges(writes, tris, 1, 1), 1, 1);
 }
 
 // The bus events from cycle `from` on.
-std::vector<sim::I2cEvent> MasterBus(const std::vector<PortWrite>& writes, uint64_t from) {
+std::vector<sim::I2cEvent> MasterBus(const std::vector<PortWrite>& writes, uint64_t from,
+                                     const std::string& tris = "trisb") {
     std::vector<sim::I2cEvent> events;
-    for (const sim::I2cEvent& e : sim::I2cEvents(Lines(writes)))
+    for (const sim::I2cEvent& e : sim::I2cEvents(Lines(writes, tris)))
         if (e.cycle >= from) events.push_back(e);
     return events;
 }
@@ -406,15 +415,18 @@ std::vector<std::string> Tokens(const std::vector<sim::I2cEvent>& events) {
 }
 
 // The line changes (cycle, data, clock) from cycle `from` on.
-std::vector<std::array<uint64_t, 3>> LineChanges(const std::vector<PortWrite>& writes, uint64_t from) {
+std::vector<std::array<uint64_t, 3>> LineChanges(const std::vector<PortWrite>& writes, uint64_t from,
+                                                 const std::string& tris = "trisb") {
     std::vector<std::array<uint64_t, 3>> changes;
-    for (const sim::LineState& l : Lines(writes))
+    for (const sim::LineState& l : Lines(writes, tris))
         if (l.cycle >= from) changes.push_back({l.cycle, static_cast<uint64_t>(l.a), static_cast<uint64_t>(l.b)});
     return changes;
 }
 
-TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
+TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ShiftPins pins = PinsOf(GetParam());
+    const std::string tris = TrisOf(pins.port);
     struct Case {
         const char* defines;
         std::vector<std::string> bus;  // from the read statement's start on
@@ -434,22 +446,24 @@ TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
                                     "B0 VAR BYTE\nB1 VAR BYTE\nB0 = 1 : B1 = 2\n"
                                     "I2CWRITE 0, 1, $A0, 16, [$12, $34, $56]\nPAUSE 10\n"
                                     "PORTA = 1\nI2CREAD 0, 1, $A0, 17, [B0, B1]\nPORTA = 2\n"
-                                    "done:\nEND\n");
+                                    "done:\nEND\n",
+                                GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        const std::string output = Simulate(b, EepromBus("portb0", "portb1") +
-                                                   "log w porta\nlog w portb\nlog w trisb\nlog on clk.log\n"
+        const std::string output = Simulate(b, EepromBus(pins.port + "0", pins.port + "1") + QuietNibble(pins.port) +
+                                                   "log w porta\nlog w " + pins.port + "\nlog w " + tris +
+                                                   "\nlog on clk.log\n"
                                                    "break e _done\nbreak c 5000000\nrun\nlog off\necho QLXDUMPR\ndump r\n");
         ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
         ASSERT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
         const std::vector<PortWrite> writes = LoggedWrites(test::ReadFile(b.dir + "/clk.log"));
-        const std::vector<Segment> segments = Segments(writes);
+        const std::vector<Segment> segments = Segments(writes, pins.port);
         ASSERT_EQ(segments.size(), 2u);
-        const std::vector<sim::I2cEvent> bus = MasterBus(writes, segments[0].start);
+        const std::vector<sim::I2cEvent> bus = MasterBus(writes, segments[0].start, tris);
         const std::vector<std::string> tokens = Tokens(bus);
         ASSERT_GE(tokens.size(), c.bus.size());
         EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + c.bus.size()), c.bus);
         EXPECT_EQ(tokens.back(), "P") << "the statement ends with a stop";
-        const std::vector<std::array<uint64_t, 3>> lines = LineChanges(writes, segments[0].start);
+        const std::vector<std::array<uint64_t, 3>> lines = LineChanges(writes, segments[0].start, tris);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back()[1] + lines.back()[2], 2u) << "both lines released at the end";
 
@@ -477,7 +491,7 @@ TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         // latch write just before the data line is pulled low: both high, so the EEPROM has let
         // go of its acknowledge and the falling data line is a start to it.
         const auto pinsBefore = std::find_if(writes.rbegin(), writes.rend(), [&](const PortWrite& w) {
-            return w.reg == "portb" && w.cycle <= fall[0][0];
+            return w.reg == pins.port && w.cycle <= fall[0][0];
         });
         ASSERT_NE(pinsBefore, writes.rend());
         EXPECT_GT(pinsBefore->cycle, sclRise[0]);
@@ -489,6 +503,115 @@ TEST(ClockedSerialRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         EXPECT_GE(fall[1][0] - fall[0][0], 20u) << "repeated start hold at least 4 us";
     }
 }
+
+// The clock's low and high times over a write and a read, in cycles, against the mode's
+// minimums (fast mode 1.3 and 0.6 us, standard mode with I2C_SLOW 4.7 and 4.0 us) at each clock:
+// never shorter, and longer only by the routines' own instructions.
+TEST_P(I2cRun, ClockTimesKeepTheModesMinimumsAtEachOsc) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ShiftPins pins = PinsOf(GetParam());
+    const std::string tris = TrisOf(pins.port);
+    std::vector<int> clocks = {4, 20};
+    if (GetParam().rfind("18F", 0) == 0) clocks.push_back(40);
+    for (const int osc : clocks) {
+        for (const bool slow : {false, true}) {
+            SCOPED_TRACE("OSC " + std::to_string(osc) + (slow ? " I2C_SLOW" : ""));
+            test::TempDir dir;
+            const Build b = Compile(dir, "rate",
+                                    "DEFINE OSC " + std::to_string(osc) + "\n" + (slow ? "DEFINE I2C_SLOW 1\n" : "") +
+                                        "B0 VAR BYTE\nB1 VAR BYTE\n"
+                                        "I2CWRITE 0, 1, $A0, 16, [$5A, $C3]\nPAUSE 10\n"
+                                        "I2CREAD 0, 1, $A0, 16, [B0, B1]\ndone:\nEND\n",
+                                    GetParam());
+            ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+            const std::string output = Simulate(b, EepromBus(pins.port + "0", pins.port + "1") + "log w " + tris +
+                                                       "\nlog on clk.log\nbreak e _done\nbreak c 5000000\nrun\n"
+                                                       "log off\necho QLXDUMPR\ndump r\n");
+            ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
+            const auto ram = RamDump(output);
+            EXPECT_EQ(ValueOf(ram, b.At("_B0"), 'B'), 0x5Au);
+            EXPECT_EQ(ValueOf(ram, b.At("_B1"), 'B'), 0xC3u);
+            const std::vector<std::array<uint64_t, 3>> lines =
+                LineChanges(LoggedWrites(test::ReadFile(b.dir + "/clk.log")), 0, tris);
+            // Tenths of a microsecond to cycles, rounded up.
+            const auto cycles = [osc](int tenths) { return (static_cast<uint64_t>(tenths) * osc + 39) / 40; };
+            const uint64_t minLow = cycles(slow ? 47 : 13), minHigh = cycles(slow ? 40 : 6);
+            uint64_t lowest = UINT64_MAX, highest = UINT64_MAX;
+            std::vector<uint64_t> periods;
+            int pulses = 0;
+            uint64_t lastFall = 0;
+            for (size_t k = 1; k + 1 < lines.size(); ++k) {
+                if (lines[k][2] == lines[k - 1][2]) continue;  // a data line change
+                // The clock's next change.
+                size_t next = k + 1;
+                while (next < lines.size() && lines[next][2] == lines[k][2]) ++next;
+                if (next == lines.size()) break;
+                const uint64_t span = lines[next][0] - lines[k][0];
+                if (lines[k][2] == 1) {
+                    highest = std::min(highest, span);
+                    ++pulses;
+                } else if (span < 2000) {  // not the pause between the statements
+                    lowest = std::min(lowest, span);
+                }
+                if (lines[k][2] == 0) {
+                    if (lastFall != 0 && lines[k][0] - lastFall < 2000) periods.push_back(lines[k][0] - lastFall);
+                    lastFall = lines[k][0];
+                }
+            }
+            EXPECT_GE(pulses, 2 * 9 * 4) << "two statements of four bytes with their acknowledges";
+            EXPECT_GE(lowest, minLow);
+            EXPECT_GE(highest, minHigh);
+            // Most clock periods are those within a byte; the gaps between bytes are longer.
+            ASSERT_FALSE(periods.empty());
+            std::sort(periods.begin(), periods.end());
+            const uint64_t typical = periods[periods.size() / 2];
+            EXPECT_LE(typical, minLow + minHigh + 40) << "the routines' instructions add at most 40 cycles a bit";
+        }
+    }
+}
+
+// STR items of a word array that runs across a 256-byte boundary of the PIC18's RAM: a filler
+// array puts the word array's first element 6 bytes below a boundary (word variables start at
+// even addresses), so that elements 3 to 7 lie above it. The elements go out from RAM and come
+// back into it (cleared in between).
+class I2cArrayRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(I2cArrayRun, StrItemsOfAWordArrayRunAcrossA256ByteBoundary) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const ShiftPins pins = PinsOf(GetParam());
+    // Arrays too large for the access bank are placed from the first banked address on, the
+    // smaller one first; a probe finds that address.
+    test::TempDir dir;
+    const Build probe = Compile(dir, "probe", "P VAR WORD[100]\nP[0] = 1\nEND\n", GetParam());
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    const int first = probe.At("_P").address;
+    const int filler = 0x100 - 6 - (first & 0xFF);
+    ASSERT_GT(filler, 100) << "the filler array fits the access bank";
+    const std::string source = "FILL VAR BYTE[" + std::to_string(filler) +
+                               "]\nWB VAR WORD[100]\nJ VAR BYTE\n"
+                               "FOR J = 0 TO 7\nWB[J] = $A1B2 + J * $0101\nNEXT J\n"
+                               "I2CWRITE 0, 1, $A0, $40, [STR WB\\8]\nPAUSE 10\n"
+                               "FOR J = 0 TO 7\nWB[J] = 0\nNEXT J\n"
+                               "I2CREAD 0, 1, $A0, $40, [STR WB\\8]\n"
+                               "done:\nEND\n";
+    const Build b = Compile(dir, "boundary", source, GetParam());
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    const int wb = b.At("_WB").address;
+    ASSERT_EQ(wb & 0xFF, 0xFA) << "the word array no longer starts 6 bytes below a boundary";
+    const BusRun run = RunOnBus(b, pins.port + "0", pins.port + "1");
+    ASSERT_GE(run.eeprom.size(), 0x50u);
+    for (int j = 0; j < 8; ++j) {
+        const unsigned value = 0xA1B2 + j * 0x0101;
+        EXPECT_EQ(run.eeprom[0x40 + 2 * j], static_cast<int>(value >> 8)) << "element " << j << " high byte";
+        EXPECT_EQ(run.eeprom[0x41 + 2 * j], static_cast<int>(value & 0xFF)) << "element " << j << " low byte";
+        EXPECT_EQ(ValueOf(run.ram, {wb + 2 * j, -1}, 'W'), value) << "element " << j << " read back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pic18, I2cArrayRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+
+INSTANTIATE_TEST_SUITE_P(Devices, I2cRun, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic18, I2cRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 
 }  // namespace
 }  // namespace qlx::e2e
