@@ -38,9 +38,8 @@ void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     Load(ByteOf(q, 1), out);
     OpW("sub", ByteOf(p, 1), out);
     out.push_back("\tQL?B0");
-    out.push_back("\tQL?LPAGE\tqldone");
     out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tgoto\tqldone");
+    out.push_back("\tbra\tqldone");  // a label a few words on in this macro: no page bits
     Load(ByteOf(q, 0), out);
     OpW("sub", ByteOf(p, 0), out);
     out.push_back("\tQL?B0");
@@ -377,9 +376,8 @@ bool GenNext(const Operand& x, const Operand& y, const Operand& label, Lines& ou
         out.push_back("\tQL?BK\t" + HighOf(y.ref));
         out.push_back("\tmovf\t" + HighOf(y.ref) + ", f");
         out.push_back("\tQL?B0");
-        out.push_back("\tQL?LPAGE\tqlexit");
         out.push_back("\tbtfss\tSTATUS, Z");
-        out.push_back("\tgoto\tqlexit");
+        out.push_back("\tbra\tqlexit");  // a label a few words on in this macro: no page bits
         step = Register('B', y.ref);
     }
     if (byteByConst) {

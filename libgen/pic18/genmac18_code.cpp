@@ -6,6 +6,7 @@
 #include "libgen/pic14e/genmac_carry.h"
 #include "libgen/groups/genmac_bytes.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -318,6 +319,88 @@ void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Op
     GenBitwiseGeneral(op, negateY, x0, y0, d, out);
 }
 
+namespace {
+
+// A jump on a comparison of a byte with a constant or another byte by one of the unsigned
+// compare-and-skip instructions (cpfseq, cpfsgt, cpfslt test a register against W), which skip
+// the jump when the comparison fails: 3 or 4 words. The register is tested in place when it
+// needs no bank select (the jump must leave with BSR 0); `general` writes the other form. No
+// skip instruction fits = of a byte, nor < and > of two registers: false, nothing written.
+bool SkipCompareJump(const std::string& name, const Operand& x, const Operand& y, const Operand& label,
+                     const std::function<void()>& general, Lines& out) {
+    static const std::map<std::string, std::string> kMirror = {{"CMPEQ", "CMPEQ"}, {"CMPNE", "CMPNE"},
+                                                               {"CMPLT", "CMPGT"}, {"CMPGT", "CMPLT"},
+                                                               {"CMPLE", "CMPGE"}, {"CMPGE", "CMPLE"}};
+    if (x.kind == 'C' && y.kind == 'B') return SkipCompareJump(kMirror.at(name), y, x, label, general, out);
+    if (x.kind != 'B' || (y.kind != 'B' && y.kind != 'C') || name == "CMPEQ") return false;
+    const std::string jump = "\tQL?GOTO\t" + label.ref;
+    if (y.kind == 'B') {
+        // f op W with W = y: != skips on equal, <= on greater, >= on less.
+        static const std::map<std::string, std::string> kSkip = {
+            {"CMPNE", "cpfseq"}, {"CMPLE", "cpfsgt"}, {"CMPGE", "cpfslt"}};
+        const auto skip = kSkip.find(name);
+        if (skip == kSkip.end()) return false;
+        Load(ByteOf(y, 0), out);
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tif QLXPB == 0");
+        out.push_back("\t" + skip->second + "\t" + x.ref);
+        out.push_back(jump);
+        out.push_back("\telse");
+        general();
+        out.push_back("\tendif");
+        return true;
+    }
+    // Against a constant k: what happens when k is 0, 255 or more, and the skip and W otherwise.
+    struct Form {
+        const char* zero;  // "" the general form, "A" always jump, "N" never
+        const char* high;  // when k > 255 (k >= 255 for <= and >)
+        const char* skip;
+        const char* w;
+    };
+    static const std::map<std::string, Form> kForms = {
+        {"CMPNE", {"", "A", "cpfseq", "k"}},      // f != k
+        {"CMPLE", {"", "A", "cpfsgt", "k"}},      // f <= k: skipped when f > k
+        {"CMPGE", {"A", "N", "cpfslt", "k"}},     // f >= k: skipped when f < k
+        {"CMPLT", {"N", "A", "cpfsgt", "k - 1"}},  // f < k is f <= k - 1
+        {"CMPGT", {"", "N", "cpfslt", "k + 1"}},   // f > k is f >= k + 1
+    };
+    const Form& f = kForms.at(name);
+    const std::string k = "((" + y.ref + ") & 0xFFFF)";
+    const bool highFrom255 = name == "CMPLE" || name == "CMPGT";
+    const auto act = [&](const std::string& what) {
+        if (what == "A") out.push_back(jump);
+        if (what == "N") out.push_back("\t; never");
+    };
+    const auto skipForm = [&] {
+        std::string w = f.w;
+        w.replace(0, 1, k);
+        out.push_back("\tmovlw\tlow (" + w + ")");
+        out.push_back("\tQL?BK\t" + x.ref);
+        out.push_back("\tif QLXPB == 0");
+        out.push_back(std::string("\t") + f.skip + "\t" + x.ref);
+        out.push_back(jump);
+        out.push_back("\telse");
+        general();
+        out.push_back("\tendif");
+    };
+    out.push_back("\tif " + k + (highFrom255 ? " >= 0xFF" : " > 0xFF"));
+    act(f.high);
+    out.push_back("\telse");
+    if (*f.zero) {
+        out.push_back("\tif " + k + " == 0");
+        act(f.zero);
+        out.push_back("\telse");
+        skipForm();
+        out.push_back("\tendif");
+    } else {
+        skipForm();
+    }
+    out.push_back("\tendif");
+    return true;
+}
+
+}  // namespace
+
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
     struct Rule {
         bool equality;
@@ -335,14 +418,21 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
     const Rule& rule = kRules.at(name);
     const Operand& p = rule.swap ? y : x;
     const Operand& q = rule.swap ? x : y;
-    if (rule.equality)
-        CompareEq(p, q, out);
-    else
-        CompareGe(p, q, out);
+    const auto flags = [&] {
+        if (rule.equality)
+            CompareEq(p, q, out);
+        else
+            CompareGe(p, q, out);
+    };
     if (d.kind == 'L') {
-        out.push_back(std::string("\tQL?J") + rule.test + "\t" + d.ref);
+        const auto general = [&] {
+            flags();
+            out.push_back(std::string("\tQL?J") + rule.test + "\t" + d.ref);
+        };
+        if (!SkipCompareJump(name, x, y, d, general, out)) general();
         return;
     }
+    flags();
     FlagToW(rule.test, out);
     StoreFlagValue(d, out);
 }
