@@ -405,12 +405,6 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const auto ccp2 = ccp1 && inAccess("CCP2CON") && inAccess("CCPR2L") ? ccpPin(column("ccp2")) : std::nullopt;
     const bool ccp = ccp1.has_value();
     Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
-    // The UART commands stop with the part named where it lacks the (second) EUSART.
-    for (const char* command : {"HSEROUT", "HSERIN", "HSEROUT2", "HSERIN2"}) {
-        const bool second = command[std::string(command).size() - 1] == '2';
-        inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": the " << d.name
-            << (uart && second ? " has no second UART" : " has no UART") << "\"\n\tendm\n";
-    }
     const std::string analog = column("analog");
     const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog);
     Equ(inc, "QLX_HAS_ADC", adcWritten ? "1" : "0");
@@ -447,15 +441,18 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
             << d.name << "\"\n\tendm\n";
     inc << "QLX_NO?HPWM2\tmacro\n\terror\t\"HPWM channel 2: the " << d.name << " has only CCP1\"\n\tendm\n";
     if (uart) written.features.push_back("uart");
-    // The (first) EUSART's pins from the family row ("RC6"), for the tools that watch them.
-    auto uartPin = [&](const std::string& name) -> std::optional<std::pair<std::string, int>> {
-        const std::string pin = column(name);
+    // The EUSARTs' pins from the family row ("RC6", or "RC6/RB6" with the second EUSART's).
+    auto uartPin = [&](const std::string& name, bool second) -> std::optional<std::pair<std::string, int>> {
+        const std::string pins = column(name);
+        const size_t slash = pins.find('/');
+        if (second && slash == std::string::npos) return std::nullopt;
+        const std::string pin = second ? pins.substr(slash + 1) : pins.substr(0, slash);
         if (pin.size() != 3 || pin[0] != 'R' || !std::isdigit(static_cast<unsigned char>(pin[2]))) return std::nullopt;
         const std::string tris = std::string("TRIS") + pin[1];
         if (!d.Has(std::string("PORT") + pin[1]) || !d.Has(tris)) return std::nullopt;
         return std::make_pair(tris, pin[2] - '0');
     };
-    const auto tx = uart ? uartPin("uart_tx") : std::nullopt, rx = uart ? uartPin("uart_rx") : std::nullopt;
+    const auto tx = uart ? uartPin("uart_tx", false) : std::nullopt, rx = uart ? uartPin("uart_rx", false) : std::nullopt;
     if (tx && rx && tx->first == rx->first) {
         Equ(inc, "QLX_UART_TRIS", tx->first, "the UART pins: TX, RX (the family table)");
         Equ(inc, "QLX_UART_TX", std::to_string(tx->second));
@@ -468,6 +465,41 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
             if (baud.empty() && d.Has(name)) baud = name;
         Equ(inc, "QLX_HAS_BRG16", baud.empty() ? "0" : "1");
         if (!baud.empty()) Equ(inc, "QLX_BAUDCTL", baud);
+    }
+    // The second EUSART (HSEROUT2, HSERIN2): its registers, and the PIR register whose TX2IF and
+    // RC2IF the header names, where the family row gives its pins.
+    const bool uart2Regs = uart && d.Has("TXSTA2") && d.Has("RCSTA2") && d.Has("SPBRG2") && d.Has("TXREG2") &&
+                           d.Has("RCREG2");
+    std::string pir2;
+    for (const char* name : {"PIR1", "PIR2", "PIR3", "PIR4", "PIR5", "PIR6"}) {
+        const Register* r = d.FindRegister(name);
+        if (pir2.empty() && r != nullptr && r->HasBit("TX2IF") && r->HasBit("RC2IF")) pir2 = name;
+    }
+    const auto tx2 = uart2Regs ? uartPin("uart_tx", true) : std::nullopt;
+    const auto rx2 = uart2Regs ? uartPin("uart_rx", true) : std::nullopt;
+    const bool uart2 = !pir2.empty() && tx2 && rx2 && tx2->first == rx2->first;
+    Equ(inc, "QLX_HAS_UART2", uart2 ? "1" : "0");
+    if (uart2) {
+        written.features.push_back("uart2");
+        Equ(inc, "QLX_UART2_TRIS", tx2->first, "the second UART's pins: TX, RX (the family table)");
+        Equ(inc, "QLX_UART2_TX", std::to_string(tx2->second));
+        Equ(inc, "QLX_UART2_RX", std::to_string(rx2->second));
+        Equ(inc, "QLX_UART2_PIR", pir2, "its flags TX2IF and RC2IF");
+        std::string baud;
+        for (const char* name : {"BAUDCON2", "BAUDCTL2"})
+            if (baud.empty() && d.Has(name)) baud = name;
+        const bool brg16 = !baud.empty() && d.Has("SPBRGH2");
+        Equ(inc, "QLX_HAS_BRG16_2", brg16 ? "1" : "0");
+        if (brg16) Equ(inc, "QLX_BAUDCTL2", baud);
+    }
+    // The UART commands stop with the part named where it lacks the (second) EUSART.
+    for (const char* command : {"HSEROUT", "HSERIN", "HSEROUT2", "HSERIN2"}) {
+        const bool second = command[std::string(command).size() - 1] == '2';
+        const std::string lack = !uart ? "has no UART"
+                                 : !uart2Regs ? "has no second UART"
+                                              : "has a second EUSART whose pins or flags QLX does not know";
+        inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": the " << d.name << " "
+            << (second ? lack : "has no UART") << "\"\n\tendm\n";
     }
     if (adcWritten) written.features.push_back("adc");
     if (ccp) written.features.push_back("ccp");

@@ -21,6 +21,8 @@ struct GroupTarget {
     std::string portsHigh;    // the instruction that gives it the ports' high part (IRP, FSR0H)
     std::string toDirection;  // the instruction that moves it from a port to its TRIS register
     Lines timer2ToR1;         // QLX_HW_PR2 into QLX_R1 and QLX_HW_T2CON into QLX_R1 + 1 (HPWM)
+    bool secondUart = false;  // the library drives a second UART (HSEROUT2, HSERIN2) where the
+                              // processor file says the part has one (QLX_HAS_UART2)
 };
 const GroupTarget& Target();
 

@@ -22,12 +22,13 @@ struct InputCommand {
     bool flow;                       // has the F forms (SERIN2's flow pin)
     std::string setup;               // helper macro each item begins with ("" for none)
     std::vector<std::string> marks;  // the receiver's routines
-    bool absent;                     // hardware no device of the library has: every block stops
+    bool second;                     // the second UART: where the instruction set has no part with
+                                     // one (GroupTarget::secondUart), every block stops
 };
 
 const InputCommand kCommands[] = {
     {"HSERIN", false, false, "QLSIN?HSER", {"QLX_SIN_URX_USED", "QLX_HSERSETUP_USED"}, false},
-    {"HSERIN2", false, false, "QLSIN?HSER2", {}, true},
+    {"HSERIN2", false, false, "QLSIN?HSER2", {"QLX_SIN_URX2_USED", "QLX_HSER2SETUP_USED"}, true},
     {"SERIN2", true, true, "", {"QLX_SIN_SRX_USED"}, false},
     {"DEBUGIN", true, false, "QLSIN?DBG", {"QLX_SIN_SRX_USED"}, false},
 };
@@ -53,12 +54,16 @@ struct Labels {
     std::string restart, parity, timeout;
 };
 
+// The receiver of an item: software (on the statement's line), the UART or the second UART.
+enum class Receiver { Software, Uart, Uart2 };
+
 // QLX_R6 for an item: the receiver, and which labels the statement has.
-std::string ControlBits(bool soft, bool flow, const Labels& l, const std::string& extra) {
+std::string ControlBits(Receiver rx, bool flow, const Labels& l, const std::string& extra) {
     std::string bits = "0";
     if (!l.timeout.empty()) bits += " | (1 << QLSIN_TMO)";
     if (flow) bits += " | (1 << QLSIN_FLW)";
-    if (soft) bits += " | (1 << QLSIN_SFT)";
+    if (rx == Receiver::Software) bits += " | (1 << QLSIN_SFT)";
+    if (rx == Receiver::Uart2) bits += " | (1 << QLSIN_U2)";
     if (!l.parity.empty()) bits += " | (1 << QLSIN_PCHK)";
     if (!extra.empty()) bits += " | " + extra;
     return bits;
@@ -75,7 +80,7 @@ bool ArrayAddress(const Operand& array, Lines& out) {
 }
 
 // The body of an item block: `first` is its own operand (none for SKIP), `labels` those it has.
-bool ItemBody(const std::string& setup, bool soft, bool flow, Item item, int format, const Operand& first,
+bool ItemBody(const std::string& setup, Receiver rx, bool flow, Item item, int format, const Operand& first,
               const Labels& labels, Lines& out) {
     if (!setup.empty()) out.push_back("\t" + setup);
     std::string extra;
@@ -115,7 +120,7 @@ bool ItemBody(const std::string& setup, bool soft, bool flow, Item item, int for
             routine = "QLX_SIN_SKIP";
             break;
     }
-    out.push_back("\tmovlw\t" + ControlBits(soft, flow, labels, extra));
+    out.push_back("\tmovlw\t" + ControlBits(rx, flow, labels, extra));
     out.push_back("\tmovwf\tQLX_R6");
     out.push_back("\tQL?CALL\t" + routine);
     if (!labels.timeout.empty()) out.push_back("\tQL?JBS\tQLX_R6, QLSIN_TOUT, " + labels.timeout);
@@ -145,7 +150,7 @@ std::string RoutineMark(Item item) {
 // One item family: `name` with the item's own operand kinds (WAIT's restart label among them),
 // then the parity label (when `parity`) and the timeout label (when `timeout`).
 void AddItem(std::vector<MacroFamily>& t, const std::string& name, std::vector<std::string> signature, Item item,
-             int format, const std::string& setup, bool soft, bool flow, bool parity, bool timeout,
+             int format, const std::string& setup, Receiver rx, bool flow, bool parity, bool timeout,
              std::vector<std::string> marks, bool absent) {
     const bool restart = item == Item::Wait || item == Item::WaitDecimal;
     const size_t own = signature.size() - (restart ? 1 : 0);
@@ -167,7 +172,7 @@ void AddItem(std::vector<MacroFamily>& t, const std::string& name, std::vector<s
             if (parity) labels.parity = o[next++].ref;
             if (timeout) labels.timeout = o[next++].ref;
             const Operand first = own > 0 ? o[0] : Operand{};
-            return ItemBody(setup, soft, flow, item, format, first, labels, out);
+            return ItemBody(setup, rx, flow, item, format, first, labels, out);
         },
         marks));
 }
@@ -255,6 +260,8 @@ void AddModeSteps(std::vector<MacroFamily>& t) {
 }
 
 void AddCommandItems(std::vector<MacroFamily>& t, const InputCommand& c) {
+    const bool absent = c.second && !Target().secondUart;
+    const Receiver rx = c.soft ? Receiver::Software : c.second ? Receiver::Uart2 : Receiver::Uart;
     struct Stem {
         std::string stem;
         Item item;
@@ -275,9 +282,9 @@ void AddCommandItems(std::vector<MacroFamily>& t, const InputCommand& c) {
             for (bool timeout : {false, true})
                 for (const Stem& s : stems)
                     AddItem(t, c.name + s.stem + (flow ? "F" : "") + (parity ? "P" : ""), s.operands, s.item, s.format,
-                            c.setup, c.soft, flow, parity, timeout, c.marks, c.absent);
+                            c.setup, rx, flow, parity, timeout, c.marks, absent);
     }
-    if (c.absent) {
+    if (absent) {
         for (const char* step : {"TIME", "COUNT", "CHAR"})
             t.push_back(Fixed(c.name + step, {kValue}, {"\t" + c.setup}));
         return;
@@ -304,9 +311,9 @@ void AddSerin(std::vector<MacroFamily>& t) {
     }));
     const std::vector<std::string> marks = {"QLX_SIN_SRX_USED", "QLX_SIN_SERIN_USED"};
     for (bool timeout : {false, true}) {
-        AddItem(t, "SERINQ", {kValue, "L"}, Item::Wait, 0, "", true, false, false, timeout, marks, false);
-        AddItem(t, "SERINQD", {kValue, "L"}, Item::WaitDecimal, 0, "", true, false, false, timeout, marks, false);
-        AddItem(t, "SERIN", {kDest}, Item::Char, 0, "", true, false, false, timeout, marks, false);
+        AddItem(t, "SERINQ", {kValue, "L"}, Item::Wait, 0, "", Receiver::Software, false, false, timeout, marks, false);
+        AddItem(t, "SERINQD", {kValue, "L"}, Item::WaitDecimal, 0, "", Receiver::Software, false, false, timeout, marks, false);
+        AddItem(t, "SERIN", {kDest}, Item::Char, 0, "", Receiver::Software, false, false, timeout, marks, false);
         // "#" items: any number of digits; no COUNT step precedes them.
         std::vector<std::string> signature = {kDest};
         if (timeout) signature.push_back("L");
@@ -317,7 +324,7 @@ void AddSerin(std::vector<MacroFamily>& t) {
                 out.push_back("\tclrf\tQLSIN_CNT");
                 Labels labels;
                 if (timeout) labels.timeout = o[1].ref;
-                return ItemBody("", true, false, Item::Number, 0, o[0], labels, out);
+                return ItemBody("", Receiver::Software, false, Item::Number, 0, o[0], labels, out);
             },
             {"QLX_SIN_SRX_USED", "QLX_SIN_SERIN_USED", "QLX_SIN_NUM_USED"}));
     }

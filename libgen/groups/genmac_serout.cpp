@@ -31,10 +31,11 @@ struct OutputCommand {
     Lines prelude;  // the check for missing hardware, written before every block's body
 };
 
-// The stop for hardware a device lacks: the message names the command and the device.
-Lines MissingHardware(const std::string& command, bool always) {
+// The stop for hardware a device lacks (always, or where the processor file's symbol `has` is
+// 0): the message names the command and the device.
+Lines MissingHardware(const std::string& command, bool always, const std::string& has = "QLX_HAS_UART") {
     Lines out;
-    if (!always) out.push_back("\tif !QLX_HAS_UART");
+    if (!always) out.push_back("\tif !" + has);
     out.push_back("\tQLX_NO?" + command);  // the device's .INC holds the message
     if (always) out.push_back("\texitm");
     return out;
@@ -265,11 +266,19 @@ void AddSerialOutput(std::vector<MacroFamily>& t) {
 
     AddItems({"LCDOUT", 4, "QLX_LCDTX", {"QLX_LCDTX_USED", "QLX_SOWAIT_USED"}, true, {}}, t);
 
-    // HSEROUT2: none of the 14-bit parts has a second UART.
-    const Lines none = MissingHardware("HSEROUT2", true);
-    for (const char* step : {"", "COUNT", "NUM", "SNUM", "D", "REP"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kValue}, none));
-    for (const std::string& format : kNumberFormats) t.push_back(Fixed("HSEROUT2" + format, {}, none));
-    for (const char* step : {"STR", "STRN"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kDest}, none));
+    // HSEROUT2 through the second UART (device bit 6) where the instruction set has parts with
+    // one; none of the 14-bit parts has.
+    if (Target().secondUart) {
+        AddItems({"HSEROUT2", 6, "QLX_HSER2TX", {"QLX_HSER2TX_USED", "QLX_HSER2SETUP_USED"}, true,
+                  MissingHardware("HSEROUT2", false, "QLX_HAS_UART2")},
+                 t);
+    } else {
+        const Lines none = MissingHardware("HSEROUT2", true);
+        for (const char* step : {"", "COUNT", "NUM", "SNUM", "D", "REP"})
+            t.push_back(Fixed(std::string("HSEROUT2") + step, {kValue}, none));
+        for (const std::string& format : kNumberFormats) t.push_back(Fixed("HSEROUT2" + format, {}, none));
+        for (const char* step : {"STR", "STRN"}) t.push_back(Fixed(std::string("HSEROUT2") + step, {kDest}, none));
+    }
 
     // SEROUT2 pin (which ends a flow pin of an earlier statement), flow pin (made an input),
     // mode, pace, timeout.

@@ -7,10 +7,11 @@
 namespace genmac {
 
 // setf gives FSR0H its four bits set: the ports' page 0xF. QL?TOTRIS is QLX18.LIB's step from a
-// port to its TRIS register (0x12 above on every PIC18 part).
+// port to its TRIS register (0x12 above on every PIC18 part). Some PIC18 parts have a second
+// EUSART.
 const GroupTarget& Target() {
     static const GroupTarget target{"FSR0L", "INDF0", "\tsetf\tFSR0H", "\tQL?TOTRIS",
-                                    {"\tmovff\tQLX_HW_PR2, QLX_R1", "\tmovff\tQLX_HW_T2CON, QLX_R1 + 1"}};
+                                    {"\tmovff\tQLX_HW_PR2, QLX_R1", "\tmovff\tQLX_HW_T2CON, QLX_R1 + 1"}, true};
     return target;
 }
 
@@ -54,8 +55,7 @@ bool Ported(const std::string& name) {
     for (const char* timed : {"PULS", "RCTIME", "COUNT", "POT", "NAP", "SLEEP", "FREQOUT", "DTMF", "SOUND", "PWM",
                               "BUTTON"})
         if (StartsWith(name, timed)) return true;
-    if (StartsWith(name, "HSEROUT")) return !StartsWith(name, "HSEROUT2");
-    if (StartsWith(name, "HSERIN")) return !StartsWith(name, "HSERIN2");
+    if (StartsWith(name, "HSEROUT") || StartsWith(name, "HSERIN")) return true;
     if (StartsWith(name, "SERIN") || name == "SERTIME") return true;
     // SERPIN and SERMODE are the line steps SEROUT shares with SERIN.
     return StartsWith(name, "SEROUT") || name == "SERPIN" || name == "SERMODE";

@@ -111,6 +111,7 @@ TEST_P(EveryPic18Part, HardwareCommandsAssembleOrNameThePart) {
         {"READCODE $100, W\nPEEKCODE W, B\nPOKECODE @$400, 1, 2\n", ""},
         {"ERASECODE $400\nWRITECODE $400, W\n", "flashwrite"},
         {"HSEROUT [\"A\", DEC W]\nHSERIN 10, t, [B]\nt:\n", nullptr},
+        {"HSEROUT2 [\"A\", DEC W]\nHSERIN2 10, t, [B]\nt:\n", "uart2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

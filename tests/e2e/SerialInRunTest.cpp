@@ -25,22 +25,37 @@ struct Feed {
     uint64_t at = 2000;  // the cycle the module starts sending (feeds in rising order)
 };
 
-// What a run to the program's label _done shows: RAM and the cycle the label was reached at.
+// A pin gpsim's usart modules listen on, showing what they receive in gpsim's output.
+struct Listen {
+    std::string pin;
+    int baud;
+};
+
+// What a run to the program's label _done shows: RAM and the cycle the label was reached at,
+// and the characters the listening modules received (in the order they came).
 struct FedRun {
     std::map<int, int> ram;
     uint64_t cycle = 0;
     std::string output;
+    std::string received;
 };
 
 // Runs the program up to each feed's cycle (2000: the UART or pin is set up by then), has that
 // feed's module send its bytes, and runs on to _done.
-FedRun RunFed(const Build& b, const std::vector<Feed>& feeds, int oscMHz = 4, uint64_t maxCycles = 4000000) {
+FedRun RunFed(const Build& b, const std::vector<Feed>& feeds, int oscMHz = 4, uint64_t maxCycles = 4000000,
+              const std::vector<Listen>& listens = {}) {
     std::string script = "module library libgpsim_modules.so.0\nfrequency " + std::to_string(oscMHz * 1000000) + "\n";
     for (size_t i = 0; i < feeds.size(); ++i) {
         const std::string u = "U" + std::to_string(i + 1);
         script += "module load usart " + u + "\n" + u + ".txbaud = " + std::to_string(feeds[i].baud) + "\nnode n" +
                   std::to_string(i + 1) + "\nattach n" + std::to_string(i + 1) + " " + feeds[i].pin + " " + u +
                   ".TXPIN\n";
+    }
+    for (size_t i = 0; i < listens.size(); ++i) {
+        const std::string u = "L" + std::to_string(i + 1);
+        script += "module load usart " + u + "\n" + u + ".rxbaud = " + std::to_string(listens[i].baud) + "\n" + u +
+                  ".console = true\nnode r" + std::to_string(i + 1) + "\nattach r" + std::to_string(i + 1) + " " +
+                  listens[i].pin + " " + u + ".RXPIN\n";
     }
     for (size_t i = 0; i < feeds.size(); ++i) {
         script += "break c " + std::to_string(feeds[i].at) + "\nrun\n";
@@ -59,6 +74,13 @@ FedRun RunFed(const Build& b, const std::vector<Feed>& feeds, int oscMHz = 4, ui
     std::smatch m;
     if (std::regex_search(r.output, m, hit)) r.cycle = std::stoull(m[1], nullptr, 16);
     r.ram = RamDump(r.output);
+    // The modules' console prints each character as it comes, between a run's start and its end.
+    static const std::string start = "running...\n";
+    for (size_t at = r.output.find(start); at != std::string::npos; at = r.output.find(start, at + 1)) {
+        const size_t from = at + start.size();
+        const size_t end = std::min(r.output.find("Hit a Breakpoint!", from), r.output.find("cycle break", from));
+        r.received += r.output.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    }
     return r;
 }
 
@@ -129,6 +151,43 @@ INSTANTIATE_TEST_SUITE_P(Devices, HserinItemsRun,
                                            std::pair<std::string, std::string>{"16F1825", "portc5"},
                                            std::pair<std::string, std::string>{"18F452", "portc7"}),
                          [](const auto& info) { return info.param.first; });
+
+// The second EUSART: HSERIN2's items fed on its RX pin at 9600 baud and sent back by HSEROUT2 on
+// its TX pin, while the first EUSART sends at 2400 baud on its own pin; HSERIN2's timeout label;
+// each UART's rate register holds its own rate (4 MHz, high-speed divider).
+struct SecondUart {
+    std::string device, rx, tx, firstTx;
+};
+
+class SecondUartRun : public ::testing::TestWithParam<SecondUart> {};
+
+TEST_P(SecondUartRun, Hserin2ItemsEchoedByHserout2) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const SecondUart& u = GetParam();
+    test::TempDir dir;
+    const Build b = Compile(dir, "hs2",
+                            "DEFINE HSER2_BAUD 9600\nDEFINE HSER_BAUD 2400\n"
+                            "G VAR BYTE\nW VAR WORD BANK1\nS VAR BYTE[4]\nR VAR BYTE\n"
+                            "HSEROUT [\"<\"]\n"
+                            "HSERIN2 [G, DEC W, STR S\\3]\n"
+                            "HSEROUT2 [\"G=\", G, \" \", DEC W, \" \", STR S\\3, \"!\"]\n"
+                            "HSERIN2 5, tout, [G]\n"
+                            "R = 1\ntout:\nR = R + 2\ndone:\nGOTO done\n",
+                            u.device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const FedRun r = RunFed(b, {{u.rx, 9600, Bytes("q-12.abc")}}, 4, 4000000, {{u.tx, 9600}, {u.firstTx, 2400}});
+    EXPECT_EQ(r.received, "<G=q 12 abc!");
+    EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('q')) << "the timed-out item leaves its variable";
+    EXPECT_EQ(Var(b, r, "_W", 'W'), 12u);
+    EXPECT_EQ(Text(b, r, "_S", 3), "abc");
+    EXPECT_EQ(Var(b, r, "_R", 'B'), 2u);
+    EXPECT_EQ(ValueOf(r.ram, b.At("SPBRG2"), 'B'), 25u);
+    EXPECT_EQ(ValueOf(r.ram, b.At("SPBRG"), 'B'), 103u);
+}
+
+// The 18F26K22's EUSART2 lies on RB7 (RX2) and RB6 (TX2), EUSART1 on RC6 (TX).
+INSTANTIATE_TEST_SUITE_P(Pic18, SecondUartRun, ::testing::Values(SecondUart{"18F26K22", "portb7", "portb6", "portc6"}),
+                         [](const auto& info) { return info.param.device; });
 
 // A timeout counts milliseconds from the start of each character's wait: the first character
 // comes in time, the second not at all, and the label is reached 30 ms (within 1 %) after the
@@ -357,7 +416,10 @@ TEST(SerialInRun, MissingUartStopsTheAssembly) {
     for (const Case& c : {Case{"16F628A", "A VAR BYTE\nHSERIN2 [A]\nEND\n", "HSERIN2: the 16F628A has no second UART"},
                           Case{"16F877A", "A VAR BYTE\nHSERIN2 100, t, [DEC A]\nt:\nEND\n",
                                "HSERIN2: the 16F877A has no second UART"},
-                          Case{"16F84A", "A VAR BYTE\nHSERIN [A]\nEND\n", "HSERIN: the 16F84A has no UART"}}) {
+                          Case{"16F84A", "A VAR BYTE\nHSERIN [A]\nEND\n", "HSERIN: the 16F84A has no UART"},
+                          Case{"18F452", "B VAR BYTE\nHSERIN2 10, t, [HEX B]\nt:\nEND\n", "HSERIN2: the 18F452 has no second UART"},
+                          Case{"18F65K22", "B VAR BYTE\nHSERIN2 [B]\nEND\n",
+                               "HSERIN2: the 18F65K22 has a second EUSART whose pins or flags QLX does not know"}}) {
         SCOPED_TRACE(c.program);
         test::TempDir dir;
         const Build b = Compile(dir, "nouart", c.program, c.device);

@@ -417,7 +417,7 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         {"16F84A", "SEROUT2 1\\2, 84, [\"A\"]", "SEROUT2 flow pin and timeout: too little RAM for them on this device"},
         {"16F1503", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F1503 has no UART"},
         // Output commands the PIC18 library has no routines for yet stop the same way.
-        {"18F452", "HSEROUT2 [\"A\"]", "not implemented by the library yet"},
+        {"18F452", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 18F452 has no second UART"},
         {"18F452", "LCDOUT \"A\"", "not implemented by the library yet"},
     };
     for (const Case& c : cases) {
