@@ -185,8 +185,11 @@ TEST_P(SecondUartRun, Hserin2ItemsEchoedByHserout2) {
     EXPECT_EQ(ValueOf(r.ram, b.At("SPBRG"), 'B'), 103u);
 }
 
-// The 18F26K22's EUSART2 lies on RB7 (RX2) and RB6 (TX2), EUSART1 on RC6 (TX).
-INSTANTIATE_TEST_SUITE_P(Pic18, SecondUartRun, ::testing::Values(SecondUart{"18F26K22", "portb7", "portb6", "portc6"}),
+// The 18F26K22's EUSART2 lies on RB7 (RX2) and RB6 (TX2), the 18F6520's USART2 on RG2 and RG1;
+// the first UART sends on RC6.
+INSTANTIATE_TEST_SUITE_P(Pic18, SecondUartRun,
+                         ::testing::Values(SecondUart{"18F26K22", "portb7", "portb6", "portc6"},
+                                           SecondUart{"18F6520", "portg2", "portg1", "portc6"}),
                          [](const auto& info) { return info.param.device; });
 
 // A timeout counts milliseconds from the start of each character's wait: the first character
