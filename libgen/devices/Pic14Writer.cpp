@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "libgen/devices/IncText.h"
 #include "libgen/devices/IsaClasses.h"
 #include "libgen/devices/Readers.h"
 
@@ -309,35 +310,6 @@ std::string InternalOption(const ConfigDirective& osc) {
     return "";
 }
 
-// ---- Text ----------------------------------------------------------------------------------
-
-class Text {
-public:
-    Text& operator<<(const std::string& s) {
-        out_ << s;
-        return *this;
-    }
-    Text& operator<<(int n) {
-        out_ << n;
-        return *this;
-    }
-    // "NAME<tab>EQU<tab>value<tab>; comment"
-    void Equ(const std::string& name, const std::string& value, const std::string& comment = "") {
-        out_ << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
-        if (!comment.empty()) out_ << "\t\t; " << comment;
-        out_ << "\n";
-    }
-    std::string str() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
-
-// The library refuses a command on a part that lacks its hardware through one macro per
-// command, since gpasm puts no symbol's text into an error message.
-void Refusal(Text& t, const std::string& macro, const std::string& message) {
-    t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
-}
 
 // ---- Analog-to-digital converter -----------------------------------------------------------
 

@@ -75,9 +75,6 @@ const std::vector<Switch>& Switches() {
     return kSwitches;
 }
 
-void Refusal(Text& t, const std::string& macro, const std::string& message) {
-    t << "QLX_NO?" << macro << "\tmacro\n\terror\t\"" << message << "\"\n\tendm\n";
-}
 
 bool IsNumber(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });

@@ -9,29 +9,13 @@
 #include <vector>
 
 #include "libgen/devices/Device.h"
+#include "libgen/devices/IncText.h"
 
 namespace gendev::pic14e {
 
 std::string Hex(int value, int digits = 2);
 
-class Text {
-public:
-    Text& operator<<(const std::string& s) {
-        out_ << s;
-        return *this;
-    }
-    Text& operator<<(int n) { return *this << std::to_string(n); }
-    // "NAME<tab>EQU<tab>value<tab>; comment"
-    void Equ(const std::string& name, const std::string& value, const std::string& comment = "") {
-        out_ << name << (name.size() < 8 ? "\t\t" : "\t") << "EQU\t" << value;
-        if (!comment.empty()) out_ << "\t\t; " << comment;
-        out_ << "\n";
-    }
-    std::string str() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
+using gendev::Text;
 
 // A pin by its data sheet name ("RC4": port C, bit 4) and its direction register.
 struct Pin {
