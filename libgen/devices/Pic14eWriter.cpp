@@ -387,6 +387,14 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
         inc << "\tif " << (s.whenSet ? "" : "!") << "(" << s.param << ")\n" << var << " = " << var << " & " << Hex(c->second, 4)
             << "\t\t; " << s.what << "\n\tendif\n";
     }
+    // The 4x PLL runs only for OSC 32 (IRCF's 8 MHz or an 8 MHz crystal times four): with the
+    // configuration's PLLEN on, IRCF's 8 MHz and any crystal would run four times as fast as
+    // OSC says.
+    if (const auto pll = Choice(d, {"PLLEN"}, {"OFF"})) {
+        const std::string var = "cfg" + std::to_string(pll->first + 1);
+        inc << "\tif (OSC) != D'32'\n" << var << " = " << var << " & " << Hex(pll->second, 4)
+            << "\t\t; 4x PLL off\n\tendif\n";
+    }
     // The options of the program's DEVICE lines replace the fields they name; the compiler
     // writes QLX_DEVICE_MASKn and QLX_DEVICE_BITSn only for the words they set.
     for (size_t w = 0; w < d.config.size(); ++w) {

@@ -38,6 +38,12 @@ const ClockCase kClockCases[] = {
     {"16F690", "INTRCIO", 8, 7, true},
     {"16F913", "INTOSCIO", 8, 7, true},
     {"12F683", "INTOSCIO", 8, 7, false},
+    // The enhanced parts' default is the internal oscillator; IRCF is bits 6..3 there (8 and 16
+    // MHz both read 7 in bits 6..4), and 32 MHz is 8 MHz times the PLL that SPLLEN turns on.
+    {"16F1825", "", 8, 7, true},
+    {"16F1825", "", 4, 6, true},
+    {"16F1825", "", 32, 7, true},
+    {"16F1823", "", 16, 7, true},
 };
 
 TEST(InternalOscillatorRun, OscconFollowsOscAndPauseKeepsTime) {
