@@ -110,6 +110,21 @@ TestPins PinsOf(const std::string& device) {
     return best;
 }
 
+int StatementRam(const std::string& device) {
+    const auto size = IncValue(device, "STATE_SIZE");
+    EXPECT_TRUE(size.has_value()) << device << ".INC has no QLX_STATE_SIZE";
+    return size ? std::stoi(*size, nullptr, 0) : 0;
+}
+
+std::string ClockDefines(const std::string& device, int mhz) {
+    std::string lines = "DEFINE OSC " + std::to_string(mhz) + "\n";
+    const std::vector<std::string> enhanced = PartsOfClass("PIC14E");
+    const bool internal = mhz == 1 || mhz == 2 || mhz == 4 || mhz == 8 || mhz == 16 || mhz == 32;
+    if (!internal && std::find(enhanced.begin(), enhanced.end(), device) != enhanced.end())
+        lines += "DEFINE CONFIG_OSC _FOSC_ECH\n";
+    return lines;
+}
+
 std::string TestPins::Reg() const {
     std::string reg = port;
     std::transform(reg.begin(), reg.end(), reg.begin(), [](unsigned char c) { return std::toupper(c); });

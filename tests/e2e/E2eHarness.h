@@ -76,6 +76,15 @@ struct TestPins {
 };
 TestPins PinsOf(const std::string& device);
 
+// The bytes of statement RAM the library keeps on a device (QLX_STATE_SIZE of its NAME.INC):
+// 8 on the small parts, where the commands that need more stop the assembly.
+int StatementRam(const std::string& device);
+
+// The DEFINE lines for a clock of `mhz` MHz: DEFINE OSC, and on the enhanced 14-bit parts,
+// whose default is the internal oscillator (1, 2, 4, 8, 16 or 32 MHz), an external clock on
+// CLKIN for others (a crystal would take the second oscillator pin, RA4 of the 14-pin parts).
+std::string ClockDefines(const std::string& device, int mhz);
+
 // The parts of one class (gpasm's "PIC14E", ...) that devices.tsv beside qlx lists, in its order.
 std::vector<std::string> PartsOfClass(const std::string& isa);
 

@@ -241,8 +241,8 @@ TEST_P(SoftwareReceiverRun, Serin2) {
         const std::string mode = std::to_string(rate.mode), parity = std::to_string(rate.mode + 8192);
         test::TempDir dir;
         const Build b = Compile(dir, "s2",
-                                "DEFINE OSC " + std::to_string(rate.osc) +
-                                    "\nU VAR BYTE\nW VAR WORD BANK1\nB VAR BYTE\nC VAR BYTE\nS VAR BYTE[6]\n"
+                                ClockDefines(GetParam(), rate.osc) +
+                                    "U VAR BYTE\nW VAR WORD BANK1\nB VAR BYTE\nC VAR BYTE\nS VAR BYTE[6]\n"
                                     "R VAR BYTE\nP VAR BYTE\nM VAR WORD\nP = 0\nM = " + mode + "\n"
                                     "SERIN2 P, M, [U]\n"
                                     "SERIN2 " + PortBit(0) + "\\" + PortBit(4) + ", " + mode + ", [SDEC W, WAIT(\"OK\"), B]\n"
@@ -250,6 +250,12 @@ TEST_P(SoftwareReceiverRun, Serin2) {
                                     "SERIN2 0, " + parity + ", perr, 20, tout, [STR S\\5\\13]\n"
                                     "R = 1\nGOTO done\nperr:\nR = 3\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n",
                                 GetParam());
+        if (StatementRam(GetParam()) <= 8) {
+            // The flow pin's state does not fit the 8 bytes of the small parts.
+            EXPECT_EQ(b.exitCode, 1);
+            EXPECT_NE(b.err.find("SERIN2 flow pin: too little RAM for it on this device"), std::string::npos) << b.err;
+            continue;
+        }
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
         std::vector<int> bytes = Bytes("x-42;OOK#");
         for (int c : {'a', 'h', 'i', '\r'}) bytes.push_back(Even(c));
@@ -346,8 +352,8 @@ TEST_P(SoftwareReceiverRun, SoftwareTimeout) {
         SCOPED_TRACE("OSC " + std::to_string(osc));
         test::TempDir dir;
         const Build b = Compile(dir, "stime",
-                                "DEFINE OSC " + std::to_string(osc) +
-                                    "\nU VAR BYTE\nR VAR BYTE\nSERIN2 0, 84, 25, t1, [U]\nR = 1\n"
+                                ClockDefines(GetParam(), osc) +
+                                    "U VAR BYTE\nR VAR BYTE\nSERIN2 0, 84, 25, t1, [U]\nR = 1\n"
                                     "t1:\nDEBUGIN 10, done, [U]\nR = 2\ndone:\nGOTO done\n",
                                 GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
@@ -392,6 +398,8 @@ TEST_P(SoftwareReceiverRun, InvertedLine) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, SoftwareReceiverRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic18, SoftwareReceiverRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+// Pins 0, 3 and 4 are RA0, RA3 (input only, as DEBUGIN needs) and RA4 on the 14-pin parts.
+INSTANTIATE_TEST_SUITE_P(Enhanced, SoftwareReceiverRun, ::testing::Values("16F1823", "16F1825"));
 
 // The 16F84A keeps only eight state bytes: the STR terminator waits in a work register.
 TEST(SerialInRun, SoftwareReceiverOn16F84A) {

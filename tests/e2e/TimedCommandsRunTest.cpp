@@ -523,19 +523,16 @@ TEST_P(DtmfRun, DtmfKeys) {
     ExpectNear(static_cast<double>(writes.back().cycle - start), 90000, "three keys of 20 + 10 ms");
 }
 
-// A DEFINE OSC other than 4 scales the waits: at 20 MHz a millisecond is 5000 cycles. The
-// enhanced parts' internal oscillator gives no 20 MHz: there the program names a crystal.
+// A DEFINE OSC other than 4 scales the waits: at 20 MHz a millisecond is 5000 cycles (an
+// external clock on the enhanced parts, ClockDefines).
 class ToneRun : public TimedRun {};
 
 TEST_P(ToneRun, TimingFollowsOsc) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
     test::TempDir dir;
     const TestPins pins = PinsOf(Device());
-    const std::vector<std::string> enhanced = PartsOfClass("PIC14E");
-    const bool crystal = std::find(enhanced.begin(), enhanced.end(), Device()) != enhanced.end();
     const Build b = CompileOk(dir,
-                              std::string(crystal ? "DEFINE CONFIG_OSC _FOSC_HS\n" : "") +
-                              "DEFINE OSC 20\nW VAR WORD\n"
+                              ClockDefines(Device(), 20) + "W VAR WORD\n"
                               "t0:\nFREQOUT " + pins.Number(0) + ", 10, 1000\nt1:\nNAP 0\nt2:\nPWM " + pins.Number(1) +
                                   ", 100, 2\nt3:\nPULSOUT " + pins.Number(2) + ", 100\n"
                               "done:\nGOTO done\n",
