@@ -48,10 +48,11 @@ bool StartsWith(const std::string& name, const std::string& prefix) { return nam
 // The families of the shared groups whose routines QLX18.LIB has: DEBUG, SEROUT, SEROUT2 and
 // HSEROUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN, HSERIN,
 // SERIN2 and SERIN (formatted input, QLX14SIN.LIB), the timed pin commands with their
-// statement steps (QLX14TIM.LIB), SHIFTIN, SHIFTOUT, I2CREAD and I2CWRITE (QLX14CLK.LIB).
+// statement steps (QLX14TIM.LIB), SHIFTIN, SHIFTOUT, I2CREAD and I2CWRITE (QLX14CLK.LIB),
+// OWIN and OWOUT (QLX14OW.LIB).
 bool Ported(const std::string& name) {
     if (StartsWith(name, "DEBUG")) return true;
-    if (StartsWith(name, "SHIFT") || StartsWith(name, "I2C")) return true;
+    if (StartsWith(name, "SHIFT") || StartsWith(name, "I2C") || StartsWith(name, "OW")) return true;
     for (const char* timed : {"PULS", "RCTIME", "COUNT", "POT", "NAP", "SLEEP", "FREQOUT", "DTMF", "SOUND", "PWM",
                               "BUTTON"})
         if (StartsWith(name, timed)) return true;

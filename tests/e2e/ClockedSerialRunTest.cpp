@@ -248,9 +248,10 @@ TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
             << "item " << i << " mode " << kShiftinItems[i].mode;
 }
 
-// The routines step from a pin's port register to its direction register; a latch bit has
-// its direction register elsewhere, so the PIC18 refuses one as the pin.
-TEST(ShiftPins, LatchBitAsThePinStopsTheAssemblyOnPic18) {
+// The routines of the software buses step from a pin's port register to its direction
+// register; a latch bit has its direction register elsewhere, so the PIC18 refuses one as the
+// pin (SHIFT, I2C, and through the serial pin step 1-wire and SEROUT).
+TEST(LatchBitPins, StopTheAssemblyOnPic18) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const struct {
         const char* statement;
@@ -258,7 +259,11 @@ TEST(ShiftPins, LatchBitAsThePinStopsTheAssemblyOnPic18) {
     } cases[] = {
         {"SHIFTOUT LATB.0, 1, 0, [X]", "SHIFTIN/SHIFTOUT data pin is a latch bit"},
         {"SHIFTIN 0, LATB.1, 0, [X]", "SHIFTIN/SHIFTOUT clock pin is a latch bit"},
+        {"I2CWRITE LATB.0, 1, $A0, [X]", "I2C data pin is a latch bit"},
+        {"OWOUT LATB.5, 1, [X]", "serial pin is a latch bit"},
+        {"SEROUT LATB.2, 2, [X]", "serial pin is a latch bit"},
         {"SHIFTOUT PORTB.0, PORTB.1, 0, [X]", nullptr},
+        {"OWOUT PORTB.5, 1, [X]", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -106,9 +106,10 @@ std::map<int, int> RunLogged(const Build& b, const std::string& stimulus, const 
 struct Target {
     const char* device;
     const char* tris;   // gpsim's name of the direction register
-    const char* latch;  // the register a pin write reaches
+    const char* latch;  // the register a pin write reaches, as gpsim logs its value ("": none)
     const char* pin;    // gpsim's name of the pin
     int oscs[2];        // two clocks the part runs at (the enhanced parts: the internal oscillator)
+    int latchAddress = -1;  // where the RAM dump shows the latch, where the log does not
 };
 
 const Target kTargets[] = {
@@ -130,14 +131,16 @@ TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
     const Target& t = GetParam();
     test::TempDir dir;
     const Build b = CompileOk(dir,
-                              "b VAR BYTE\nw VAR WORD\na VAR BYTE[4]\n"
+                              "b VAR BYTE\nw VAR WORD\nar VAR BYTE[4]\n"
                               "b = $A5 : w = 1234\n"
-                              "a[0] = \"x\" : a[1] = \"y\" : a[2] = 0\n"
-                              "OWOUT 5, 1, [b, $10F, #w, STR a, REP \"z\"\\2]\n"
-                              "OWOUT 5, 6, [1, 0, 3, STR a\\2]\n"
+                              "ar[0] = \"x\" : ar[1] = \"y\" : ar[2] = 0\n"
+                              "OWOUT 5, 1, [b, $10F, #w, STR ar, REP \"z\"\\2]\n"
+                              "OWOUT 5, 6, [1, 0, 3, STR ar\\2]\n"
                               "done:\nEND\n", t.device);
     std::string log;
-    RunLogged(b, PinStimulus("up", t.pin, 1, {}), {t.tris, t.latch}, log);
+    std::vector<std::string> logged = {t.tris};
+    if (*t.latch != '\0') logged.push_back(t.latch);
+    const std::map<int, int> ram = RunLogged(b, PinStimulus("up", t.pin, 1, {}), logged, log);
     const std::vector<Pulse> pulses = LowPulses(log, t.tris, 5);
     EXPECT_EQ(Symbols(pulses), "R" + Bits(0xA5) + Bits(0x0F) + Bits("1234xyzz") + "10101" + "R");
     ExpectSlotTiming(pulses);
@@ -146,8 +149,14 @@ TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
         else if (p.width < 200) EXPECT_EQ(p.width, 60u);
         else EXPECT_EQ(p.width, 480u);
     }
-    // The latch is never set: a released pin is never driven high.
-    for (const LoggedWrite& w : Writes(log, t.latch)) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+    // The latch is never set: a released pin is never driven high. (gpsim logs a PIC18 port
+    // write with the pins' levels, so there the latch is read at the end.)
+    if (*t.latch != '\0') {
+        for (const LoggedWrite& w : Writes(log, t.latch)) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+    }
+    if (t.latchAddress >= 0) {
+        EXPECT_EQ(ValueOf(ram, {t.latchAddress, 5}, 'T'), 0u) << "the latch at the end";
+    }
 }
 
 // The slot times scale with OSC: widths and slot lengths in cycles at 10 and 20 MHz.
@@ -201,10 +210,10 @@ TEST_P(OneWireOnPart, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
     const Target& t = GetParam();
     test::TempDir dir;
     const Build b = CompileOk(dir,
-                              "b VAR BYTE\nw VAR WORD\nc VAR BYTE\nx VAR BIT\ny VAR BYTE\na VAR WORD[3]\n"
+                              "b VAR BYTE\nw VAR WORD\nc VAR BYTE\nx VAR BIT\ny VAR BYTE\nar VAR WORD[3]\n"
                               "f1 VAR BYTE\nf2 VAR BYTE\n"
-                              "w = $FFFF : a[2] = $5555 : f1 = 0 : f2 = 0\n"
-                              "OWIN 5, 1, [b, w, STR a\\2, SKIP 1, c], nodev1\n"
+                              "w = $FFFF : ar[2] = $5555 : f1 = 0 : f2 = 0\n"
+                              "OWIN 5, 1, [b, w, STR ar\\2, SKIP 1, c], nodev1\n"
                               "OWIN 5, 4, [x, y]\n"
                               "OWOUT 5, 1, [$CC], nodev2\n"
                               "GOTO done\n"
@@ -225,10 +234,10 @@ TEST_P(OneWireOnPart, InputReadsSlotsAndTakesTheLabelWithoutPresence) {
     ram = RunLogged(b, Answer(slots, bits, 1, t.pin), {t.tris}, log);
     EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0xA5u);
     EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x34u);
-    const Location a = b.At("_a");
+    const Location a = b.At("_ar");
     EXPECT_EQ(ValueOf(ram, {a.address, -1}, 'W'), static_cast<unsigned>('O'));
     EXPECT_EQ(ValueOf(ram, {a.address + 2, -1}, 'W'), static_cast<unsigned>('K'));
-    EXPECT_EQ(ValueOf(ram, {a.address + 4, -1}, 'W'), 0x5555u) << "STR a\\2 stops after two elements";
+    EXPECT_EQ(ValueOf(ram, {a.address + 4, -1}, 'W'), 0x5555u) << "STR ar\\2 stops after two elements";
     EXPECT_EQ(ValueOf(ram, b.At("_c"), 'B'), 0x3Cu);
     EXPECT_EQ(ValueOf(ram, b.At("_x"), 'T'), 1u);
     EXPECT_EQ(ValueOf(ram, b.At("_y"), 'B'), 0u);
@@ -246,9 +255,9 @@ TEST_P(OneWireOnPart, InputWaitsForSequencesAndStopsStringsAtTheTerminator) {
     const Target& t = GetParam();
     test::TempDir dir;
     const Build b = CompileOk(dir,
-                              "b VAR BYTE\nd VAR BYTE\ns VAR BYTE[3]\na VAR BYTE[4]\n"
-                              "s[0] = \"x\" : s[1] = \"y\" : s[2] = 0 : a[2] = \"-\"\n"
-                              "OWIN 5, 1, [WAIT(\"AB\"), b, WAITSTR s, STR a\\4\\\".\", d]\n"
+                              "b VAR BYTE\nd VAR BYTE\ns VAR BYTE[3]\nar VAR BYTE[4]\n"
+                              "s[0] = \"x\" : s[1] = \"y\" : s[2] = 0 : ar[2] = \"-\"\n"
+                              "OWIN 5, 1, [WAIT(\"AB\"), b, WAITSTR s, STR ar\\4\\\".\", d]\n"
                               "done:\nEND\n", t.device);
     const std::string bits = Bits("AAB") + Bits(0x11) + Bits("xxy") + Bits("pq.") + Bits(0x33);
     std::vector<Pulse> slots;
@@ -266,7 +275,7 @@ TEST_P(OneWireOnPart, InputWaitsForSequencesAndStopsStringsAtTheTerminator) {
     EXPECT_EQ(Symbols(slots), "R" + std::string(bits.size(), '1'));
     const std::map<int, int> ram = RamDump(output);
     EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 0x11u);
-    const Location a = b.At("_a");
+    const Location a = b.At("_ar");
     EXPECT_EQ(ValueOf(ram, {a.address, -1}, 'B'), static_cast<unsigned>('p'));
     EXPECT_EQ(ValueOf(ram, {a.address + 1, -1}, 'B'), static_cast<unsigned>('q'));
     EXPECT_EQ(ValueOf(ram, {a.address + 2, -1}, 'B'), static_cast<unsigned>('-')) << "the terminator is not stored";
@@ -298,6 +307,15 @@ TEST(OneWireRun, PinNumberInAVariableOn16F877A) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, OneWireOnPart, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.device); });
+
+// The PIC18 parts: pin 5 is RB5, its latch LATB (0xF8A).
+const Target kPic18Targets[] = {
+    {"18F452", "trisb", "", "portb5", {10, 40}, 0xF8A},
+    {"18F4550", "trisb", "", "portb5", {20, 48}, 0xF8A},
+    {"18F26K22", "trisb", "", "portb5", {16, 64}, 0xF8A},
+};
+INSTANTIATE_TEST_SUITE_P(Pic18, OneWireOnPart, ::testing::ValuesIn(kPic18Targets),
                          [](const auto& info) { return std::string(info.param.device); });
 
 }  // namespace
