@@ -12,6 +12,14 @@
 
 namespace genmac {
 
+// The code page is set before the skip (pagesel changes no STATUS bit), so PCLATH names the
+// label's page whether the jump is taken or not.
+void LocalJump(const std::string& skip, const std::string& label, Lines& out) {
+    out.push_back("\tQL?LPAGE\t" + label);
+    if (!skip.empty()) out.push_back("\t" + skip);
+    out.push_back("\tgoto\t" + label);
+}
+
 void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
     const Operand q = AsBytes(q0, "QLX_R1", out);

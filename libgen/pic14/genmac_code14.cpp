@@ -1,5 +1,6 @@
 // genmac_code14.cpp: the code templates both 14-bit cores write alike (genmac_code14.h); the
-// bank and page helpers they name (QL?BK, QL?LPAGE, ...) are each core's library macros.
+// bank helpers they name (QL?BK, ...) are each core's library macros, and each core writes its
+// jumps to labels inside a macro (LocalJump).
 #include "libgen/pic14/genmac_code14.h"
 
 #include <stdexcept>
@@ -89,9 +90,7 @@ void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out) {
     }
     out.push_back("\tlocal\tqldone");
     out.push_back("\tQL?B0");
-    out.push_back("\tQL?LPAGE\tqldone");
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tgoto\tqldone");
+    LocalJump("btfss\tSTATUS, Z", "qldone", out);
     Load(ByteOf(q, 1), out);
     OpW("xor", ByteOf(p, 1), out);
     out.push_back("\tQL?B0");
@@ -231,9 +230,7 @@ void GenNot(const Operand& y0, const Operand& d, Lines& out) {
 void GenAbs(const Operand& y, const Operand& d, Lines& out) {
     LoadWord(y, "QLX_R0", out);
     out.push_back("\tlocal\tqlpositive");
-    out.push_back("\tQL?LPAGE\tqlpositive");
-    out.push_back("\tbtfss\tQLX_R0 + 1, 7");
-    out.push_back("\tgoto\tqlpositive");
+    LocalJump("btfss\tQLX_R0 + 1, 7", "qlpositive", out);
     NegateR0(out);
     out.push_back("qlpositive");
     StoreWord("QLX_R0", d, out);
@@ -311,9 +308,7 @@ void GenLookup(const Operand& index, const Operand& count, const Operand& end, c
 void GenLookupStep(const Operand& value, Lines& out) {
     out.push_back("\tlocal\tqlnext");
     TestT(out);
-    out.push_back("\tQL?LPAGE\tqlnext");
-    out.push_back("\tbtfss\tSTATUS, Z");
-    out.push_back("\tgoto\tqlnext");
+    LocalJump("btfss\tSTATUS, Z", "qlnext", out);
     GenMove(value, Register('W', "QLX_R0"), out);
     out.push_back("\tQL?B0");
     out.push_back("\treturn");
@@ -359,8 +354,7 @@ void GenLookdownStep(const Operand& value, Lines& out) {
     out.push_back("\terror\t\"comparison code out of range 0..5\"");
     for (int i = 0; i < 6; ++i) out.push_back("\tendif");
     out.push_back("\tQL?B0");
-    out.push_back("\tQL?LPAGE\tqlnext");
-    out.push_back("\tgoto\tqlnext");
+    LocalJump("", "qlnext", out);
     out.push_back("qlfound");
     out.push_back("\treturn");
     out.push_back("qlnext");

@@ -34,6 +34,10 @@ void CountDownT(Lines& out);
 // QLX_R0 = -QLX_R0 (two's complement of the word).
 void NegateR0(Lines& out);
 
+// Each core's own: a jump to `label`, a label a few words on inside the same macro, behind the
+// skip instruction `skip` ("" for none).
+void LocalJump(const std::string& skip, const std::string& label, Lines& out);
+
 // Each core's own: C set when p >= q (unsigned, 16 bits); ends in bank 0.
 void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out);
 

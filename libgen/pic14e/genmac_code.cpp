@@ -14,6 +14,12 @@
 
 namespace genmac {
 
+// bra reaches the label without page bits.
+void LocalJump(const std::string& skip, const std::string& label, Lines& out) {
+    if (!skip.empty()) out.push_back("\t" + skip);
+    out.push_back("\tbra\t" + label);
+}
+
 // Leaves C set when p >= q (unsigned 16-bit); ends in bank 0.
 void CompareGeBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
