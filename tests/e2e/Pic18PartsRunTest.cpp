@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -310,6 +311,31 @@ TEST_P(SimulatedPic18Part, ProgramGivesTheLibraryValues) {
     EXPECT_EQ(ValueOf(ram, {0xF93, 0}, 'T'), 0u) << "TRISB.0";
     EXPECT_EQ(ValueOf(ram, {lat1, 1}, 'T'), 0u) << "latch of pin 9";
     EXPECT_EQ(ValueOf(ram, {lat1 + 9, 1}, 'T'), 0u) << "direction of pin 9";
+}
+
+// ADCIN on every simulated part whose processor file drives the converter: AN0 (RA0 on each of
+// them) read with 8 bits, left justified, while a stimulus holds 2 V on the pin. Parts that
+// choose analog pins through ADCON1's PCFG bits (the start-up writes ADCON1) first make every
+// pin analog with ADCON1 = 0; parts with analog selects leave that to ADCIN.
+TEST_P(SimulatedPic18Part, AdcinReadsTheVoltageOnAn0) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string part = GetParam();
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    if (inc.find("QLX_HAS_ADC\tEQU\t1") == std::string::npos) GTEST_SKIP() << part << ": ADCIN is refused there";
+    const size_t pin = inc.find("QLX_ADC_PIN\tmacro\n\txorlw\t0x00\n\tbtfsc\tSTATUS, Z\n\tbsf\tTRISA, 0\n");
+    ASSERT_NE(pin, std::string::npos) << "channel 0 on RA0";
+    const bool pcfg = inc.find("\tmovwf\tADCON1\n") != std::string::npos;
+    test::TempDir dir;
+    const Build b = Compile(dir, "adc", std::string("V VAR BYTE\n") + (pcfg ? "ADCON1 = 0\n" : "") +
+                                            "ADCIN 0, V\ndone:\nGOTO done\n", part);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+    std::ofstream(b.dir + "/volts.txt") << "0 2.0\n";
+    const std::string out = Simulate(b, "module library libgpsim_modules.so.0\nmodule load FileStimulus FS1\n"
+                                        "FS1.file = \"volts.txt\"\nnode na\nattach na FS1.pin porta0\n"
+                                        "break e _done\nbreak c 200000\nrun\necho QLXDUMPR\ndump r\n");
+    ASSERT_EQ(out.find("***ERROR"), std::string::npos) << out;
+    ASSERT_EQ(out.find("cycle break"), std::string::npos) << "_done not reached\n" << out;
+    EXPECT_NEAR(ValueOf(RamDump(out), b.At("_V"), 'B'), 2.0 / 5.0 * 255.0, 1.5);
 }
 
 // The PIC18 parts gpsim 0.31 simulates, but the 18F448 and 18F458: gpsim models them without
