@@ -1,5 +1,6 @@
 // DEFINE INTHAND: an interrupt handler in assembly, written as such handlers are (W saved in a
-// variable at $70 that every bank sees, STATUS in bank 0, retfie), counts TMR0 overflows in
+// variable at $70 that every bank sees, STATUS in bank 0, retfie; on the enhanced parts only
+// the bank select and retfie), counts TMR0 overflows in
 // gpsim while the main program runs commands that use the library's work registers. The
 // count must follow the cycles run and the main program's results must be unharmed.
 #include <gtest/gtest.h>
@@ -11,15 +12,17 @@
 namespace qlx::e2e {
 namespace {
 
-const char* kProgram = R"(DEFINE INTHAND countticks
-wsave VAR BYTE $70 SYSTEM
-ssave VAR BYTE BANK0 SYSTEM
-psave VAR BYTE BANK0 SYSTEM
+const char* kVariables = R"(DEFINE INTHAND countticks
 ticks VAR WORD BANK0 SYSTEM
 A VAR WORD
 B VAR WORD BANK1
 R VAR WORD BANK2
 I VAR BYTE
+)";
+
+const char* kHandler = R"(wsave VAR BYTE $70 SYSTEM
+ssave VAR BYTE BANK0 SYSTEM
+psave VAR BYTE BANK0 SYSTEM
 GOTO start
 ' On parts with more than one code page the vector has saved W, STATUS and PCLATH already.
 #IF __PROCESSOR__ = "16F877A"
@@ -50,7 +53,23 @@ ASM
 	swapf	wsave, W
 	retfie
 ENDASM
-start:
+)";
+
+// The enhanced 14-bit parts save W, STATUS, BSR, FSRs and PCLATH on the interrupt themselves:
+// the handler selects its bank and ends with retfie.
+const char* kEnhancedHandler = R"(GOTO start
+ASM
+countticks
+	movlb	0
+	incf	ticks, f
+	btfsc	STATUS, Z
+	incf	ticks + 1, f
+	bcf	INTCON, TMR0IF
+	retfie
+ENDASM
+)";
+
+const char* kMain = R"(start:
 OPTION_REG = %10000000          ' TMR0 from the instruction clock, prescaler 1:2: 512 cycles
 INTCON = %10100000              ' GIE and the TMR0 overflow interrupt
 FOR I = 1 TO 60
@@ -67,10 +86,16 @@ END
 
 TEST(InterruptHandlerRun, AssemblyHandlerCountsWhileTheProgramRuns) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "16F877A"}) {
+    struct Case {
+        const char* device;
+        const char* handler;
+    };
+    for (const Case& c : {Case{"16F628A", kHandler}, Case{"16F877A", kHandler}, Case{"16F1825", kEnhancedHandler},
+                          Case{"16F1823", kEnhancedHandler}}) {
+        const char* device = c.device;
         SCOPED_TRACE(device);
         test::TempDir dir;
-        const Build b = Compile(dir, "inthand", kProgram, device);
+        const Build b = Compile(dir, "inthand", std::string(kVariables) + c.handler + kMain, device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
         const std::string output = Simulate(b, "break e _done\nbreak c 20000000\nrun\necho QLXDUMPR\ndump r\n");
         ASSERT_EQ(output.find("cycle break"), std::string::npos) << output;

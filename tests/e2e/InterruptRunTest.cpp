@@ -69,6 +69,7 @@ TEST_P(TimerInterruptRun, TimerOverflowsAreCountedByTheBasicHandlerUntilDisabled
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TimerInterruptRun, ::testing::Values("16F628A", "16F88", "16F887", "12F675", "16F690", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, TimerInterruptRun, ::testing::Values("16F1823"));
 
 // RESUME label: every overflow goes on at restart instead of the interrupted statement.
 // Restart counts its runs, so it runs once at the start and once per overflow.
@@ -94,7 +95,7 @@ RESUME restart
 
 TEST(InterruptRun, ResumeWithLabelGoesOnAtTheLabel) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "16F877A", "16F84A", "16F1825", "12F1822"}) {
+    for (const char* device : {"16F628A", "16F877A", "16F84A", "16F1825", "16F1823", "12F1822"}) {
         SCOPED_TRACE(device);
         test::TempDir dir;
         const Build b = Compile(dir, "resume", kResumeLabelProgram, device);
