@@ -25,7 +25,11 @@ void AddPin(const std::string& name, const std::string& port, const std::string&
         out.push_back("\tif !QLXISPORT");
         out.push_back("\terror\t\"X-10 pins must be port bits\"");
         out.push_back("\tendif");
-        out.push_back("\tmovlw\t" + o[0].reg);
+        // A latch bit (PIC18): the routines step from a port to its direction register.
+        out.push_back("\tif QLXISPORT == 2");
+        out.push_back("\terror\t\"X-10 pins must be port bits, not latch bits\"");
+        out.push_back("\tendif");
+        out.push_back("\tmovlw\tlow (" + o[0].reg + ")");
         out.push_back("\tmovwf\t" + port);
         out.push_back("\tmovlw\t1 << (" + o[0].bit + ")");
         out.push_back("\tmovwf\t" + mask);

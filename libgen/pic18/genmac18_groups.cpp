@@ -49,10 +49,11 @@ bool StartsWith(const std::string& name, const std::string& prefix) { return nam
 // HSEROUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN, HSERIN,
 // SERIN2 and SERIN (formatted input, QLX14SIN.LIB), the timed pin commands with their
 // statement steps (QLX14TIM.LIB), SHIFTIN, SHIFTOUT, I2CREAD and I2CWRITE (QLX14CLK.LIB),
-// OWIN and OWOUT (QLX14OW.LIB).
+// OWIN and OWOUT (QLX14OW.LIB), XIN and XOUT (QLX14X10.LIB).
 bool Ported(const std::string& name) {
     if (StartsWith(name, "DEBUG")) return true;
     if (StartsWith(name, "SHIFT") || StartsWith(name, "I2C") || StartsWith(name, "OW")) return true;
+    if (StartsWith(name, "XIN") || StartsWith(name, "XOUT") || name == "XDPIN" || name == "XZPIN") return true;
     for (const char* timed : {"PULS", "RCTIME", "COUNT", "POT", "NAP", "SLEEP", "FREQOUT", "DTMF", "SOUND", "PWM",
                               "BUTTON"})
         if (StartsWith(name, timed)) return true;

@@ -68,18 +68,28 @@ const char* kEepromProgram = "B VAR BYTE\nWRITE 3, 77\nREAD 3, B\nEND\n";
 
 class EveryPic18Part : public ::testing::TestWithParam<std::string> {};
 
+// The numbers of the pins of the first pin port (QLX_PINS0 of the part's processor file).
+std::vector<int> FirstPortPins(const std::string& part) {
+    const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
+    const size_t at = inc.find("QLX_PINS0\tEQU\t0x");
+    EXPECT_NE(at, std::string::npos) << part;
+    std::vector<int> pins;
+    if (at == std::string::npos) return pins;
+    const int mask = std::stoi(inc.substr(at + 16, 2), nullptr, 16);
+    for (int bit = 0; bit < 8; ++bit)
+        if (mask & (1 << bit)) pins.push_back(bit);
+    return pins;
+}
+
 TEST_P(EveryPic18Part, CompilesAndAssemblesTheCoreProgram) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const std::string& part = GetParam();
     test::TempDir dir;
     const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
-    const size_t pins = inc.find("QLX_PINS0\tEQU\t0x");
-    ASSERT_NE(pins, std::string::npos) << part;
-    const int mask = std::stoi(inc.substr(pins + 16, 2), nullptr, 16);
-    int first = 0;
-    while (first < 7 && !(mask & (1 << first))) ++first;
+    const std::vector<int> pins = FirstPortPins(part);
+    ASSERT_FALSE(pins.empty()) << part;
     std::string program = kCoreProgram;
-    program.replace(program.find("@PIN"), 4, std::to_string(first));
+    program.replace(program.find("@PIN"), 4, std::to_string(pins[0]));
     const Build core = Compile(dir, "core", program, part);
     EXPECT_EQ(core.exitCode, 0) << core.out << core.err;
 
@@ -129,6 +139,29 @@ TEST_P(EveryPic18Part, HardwareCommandsAssembleOrNameThePart) {
             EXPECT_NE(b.err.find("the " + part), std::string::npos) << b.out << b.err;
         }
     }
+}
+
+// The software buses on every part, on the first two pins of its first pin port, constant and
+// in variables: SHIFT, I2C with STR items, 1-wire with number and STR items and WAITSTR, X-10.
+// The routines reach any port through FSR0 and its TRIS register 0x12 above it, jump with bra
+// among themselves, and keep their statement state in the access bank.
+TEST_P(EveryPic18Part, SoftwareBusesAssemble) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string& part = GetParam();
+    const std::vector<int> pins = FirstPortPins(part);
+    ASSERT_GE(pins.size(), 2u) << part;
+    const std::string d = std::to_string(pins[0]), c = std::to_string(pins[1]);
+    test::TempDir dir;
+    const Build b = Compile(dir, "buses",
+                            "X VAR BYTE\nW VAR WORD\nP VAR BYTE\nAR VAR BYTE[4]\nWA VAR WORD[3]\nP = " + c + "\n"
+                            "SHIFTOUT " + d + ", P, 1, [X, W\\12]\nSHIFTIN " + d + ", " + c + ", 2, [X, W\\16]\n"
+                            "I2CWRITE " + d + ", " + c + ", $A0, W, [X, STR AR\\2], t\n"
+                            "I2CREAD " + d + ", P, $A0, 1, [W, STR WA\\3], t\n"
+                            "OWOUT " + d + ", 1, [$CC, #W, STR AR\\2], t\n"
+                            "OWIN P, 0, [X, STR WA\\2, WAITSTR AR\\2, SKIP 2]\n"
+                            "XOUT " + d + ", " + c + ", [9\\25\\1]\nXIN " + d + ", P, 10, t, [W]\nt:\nEND\n",
+                            part);
+    EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
 }
 
 // Start-up turns every comparator off and every analog input digital: each such register the
