@@ -18,13 +18,14 @@ namespace {
 
 void AddInterrupts(std::vector<MacroFamily>& t) {
     // ON INTERRUPT: the entry the checks jump to, with W = the high byte of the return point.
+    // The checks (ICALL, DCALL) skip to their own end by a bra, which needs no page bits.
     // A debug routine that was interrupted is remembered in bit 7 of QLX_IRETH.
     t.push_back(Fixed("ONINT", {"L", "L"},
                       {"\tlocal\tqlover", "\tQL?GOTO\tqlover", "Label2", "\tmovwf\tQLX_IRETH",
                        "\tbcf\tQLX_FLAGS, QLX_INTPEND", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tbsf\tQLX_IRETH, 7",
                        "\tbcf\tQLX_FLAGS, QLX_INDEBUG", "\tQL?GOTO\tLabel", "qlover"}));
     t.push_back(Fixed("ICALL", {"L"},
-                      {"\tlocal\tqlnext", "\tQL?LPAGE\tqlnext", "\tbtfss\tQLX_FLAGS, QLX_INTPEND", "\tgoto\tqlnext",
+                      {"\tlocal\tqlnext", "\tbtfss\tQLX_FLAGS, QLX_INTPEND", "\tbra\tqlnext",
                        "\tmovlw\tlow (qlnext)", "\tmovwf\tQLX_IRETL", "\tmovlw\thigh (qlnext) & 0x7F", "\tQL?GOTO\tLabel",
                        "qlnext"}));
     t.push_back(Fixed("RESUME", {},
@@ -44,7 +45,7 @@ void AddInterrupts(std::vector<MacroFamily>& t) {
     // The debug routine is not called again from its own statements. The statement's address
     // goes to the program's word QLX_DEBUG_ADDRESS when it declares one (VAR WORD SYSTEM).
     t.push_back(Fixed("DCALL", {"L"},
-                      {"\tlocal\tqlnext", "\tQL?LPAGE\tqlnext", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tgoto\tqlnext",
+                      {"\tlocal\tqlnext", "\tbtfsc\tQLX_FLAGS, QLX_INDEBUG", "\tbra\tqlnext",
                        "\tifdef\tQLX_DEBUG_ADDRESS", "\tQL?BK\tQLX_DEBUG_ADDRESS", "\tmovlw\tlow (qlnext)",
                        "\tmovwf\tQLX_DEBUG_ADDRESS", "\tQL?BK\tQLX_DEBUG_ADDRESS + 1", "\tmovlw\thigh (qlnext) & 0x7F",
                        "\tmovwf\tQLX_DEBUG_ADDRESS + 1", "\tendif", "\tbsf\tQLX_FLAGS, QLX_INDEBUG",
