@@ -256,8 +256,12 @@ END
 
 TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const auto& [part, block] : {std::pair<const char*, int>{"18F452", 8}, {"18F4550", 32}, {"18F6520", 8},
-                                      {"18F25K20", 32}, {"18F46J11", 64}}) {
+    const struct {
+        const char* part;
+        int block, erase;  // the write and erase blocks in bytes
+    } parts[] = {{"18F452", 8, 64}, {"18F4550", 32, 64}, {"18F6520", 8, 64},
+                 {"18F25K20", 32, 64}, {"18F46J11", 64, 1024}};
+    for (const auto& [part, block, erase] : parts) {
         SCOPED_TRACE(part);
         std::string program = kCodeProgram;
         for (size_t at; (at = program.find("@WORDS")) != std::string::npos;) program.replace(at, 6, std::to_string(block / 2));
@@ -267,6 +271,9 @@ TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
         auto written = b.symbols.find("QLX_FLASH_WRITE");
         ASSERT_NE(written, b.symbols.end());
         EXPECT_EQ(std::stoi(written->second, nullptr, 16), block) << "the write block the routine completes";
+        auto erased = b.symbols.find("QLX_FLASH_ERASE");
+        ASSERT_NE(erased, b.symbols.end());
+        EXPECT_EQ(std::stoi(erased->second, nullptr, 16), erase) << "the erase block";
         if (block != 8) continue;
         const auto ram = RunWith(b, "");
         ASSERT_FALSE(ram.empty());
