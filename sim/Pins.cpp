@@ -108,6 +108,7 @@ std::vector<LoggedWrite> LoggedWrites(const std::string& log, const std::map<int
         if (!std::regex_search(line, m, writeLine)) continue;
         LoggedWrite w{cycle, m[2]};
         ParseLoggedValue(m[1], &w.value, &w.unknown);
+        w.hidden = w.unknown;
         if (m[3].matched) w.address = static_cast<int>(std::stoul(m[3], nullptr, 16));
         std::optional<unsigned> before;
         if (m[4].matched) before = static_cast<unsigned>(std::stoul(m[4], nullptr, 16));
@@ -117,6 +118,7 @@ std::vector<LoggedWrite> LoggedWrites(const std::string& log, const std::map<int
             const unsigned shown = first.unknown & ~w.unknown;
             first.value = (first.value & ~shown) | (w.value & shown);
             first.unknown &= w.unknown;
+            first.hidden = first.unknown;
             continue;
         }
         writes.push_back(std::move(w));

@@ -48,6 +48,7 @@ struct LoggedWrite {
     std::string reg;  // as gpsim names it: "portb", "trisb"
     unsigned value = 0;
     unsigned unknown = 0;  // bits of `value` the log does not tell (see LoggedWrites)
+    unsigned hidden = 0;   // the bits of the log's '?' digits, whatever LoggedWrites filled in
     int address = -1;      // the register's address, where the log names it
 };
 // The writes of a log in their order. Each entry's first line starts with the cycle in hex and
@@ -61,6 +62,9 @@ struct LoggedWrite {
 // write to its register keeps, in a '?' digit, the bits of the write before it (a pin not
 // written keeps its level), and bits with no write before are marked in `unknown` (0 in
 // `value`). Decoders thus see exactly the levels the program wrote and no edge from a '?'.
+// A "was" value reads a port's pins, though: the bits of output pins are the bits written, but
+// an input pin's bit is its level, not the latch the write left; so a test of a latch bit behind
+// an input pin (open-drain lines) can only use writes where `hidden` leaves that bit out.
 std::vector<LoggedWrite> LoggedWrites(const std::string& log);
 // As LoggedWrites, with the register file as gpsim dumps it after the log (address -> byte):
 // the '?' digits of each register's last write, which no later "was" tells, are taken from it.

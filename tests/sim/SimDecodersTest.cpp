@@ -326,6 +326,8 @@ TEST(SimWriteLog, UnknownDigitsComeFromTheNextWrite) {
     EXPECT_EQ(closed[0].value, 0x04u);
     EXPECT_EQ(closed[1].value, 0x00u);
     EXPECT_EQ(closed[1].unknown, 0u);
+    EXPECT_EQ(closed[1].hidden, 0xFFu) << "the digits the log hid are kept apart";
+    EXPECT_EQ(closed[2].hidden, 0u);
     const std::vector<Edge> pulse = BitEdges(closed, "portb", 2, 0);
     ASSERT_EQ(pulse.size(), 2u);
     EXPECT_EQ(pulse[1].cycle - pulse[0].cycle, 0x29F02u - 0x29B1Au);
