@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -21,23 +20,13 @@ namespace {
 
 using PortWrite = LoggedWrite;
 
-// The port of library pins 0 (data) and 1 (clock) on a part, as gpsim and BASIC name it.
-struct ShiftPins {
-    std::string port;  // "portb"
-    std::string Bit(int bit) const {
-        std::string reg = port;
-        std::transform(reg.begin(), reg.end(), reg.begin(), [](unsigned char c) { return std::toupper(c); });
-        return reg + "." + std::to_string(bit);
-    }
-};
+// The programs write a marker before each statement ("M = n"), a byte in bank 0, logged by its
+// address: gpsim takes a name like "_M" for another register.
+const char* const kMarker = "M VAR BYTE\n";
+std::string MarkerLog(const Build& b) { return "log w " + std::to_string(b.At("_M").address) + "\n"; }
 
-ShiftPins PinsOf(const std::string& device) {
-    const PinPlace data = PinPort(device, 0), clock = PinPort(device, 1);
-    EXPECT_EQ(data.port, clock.port);
-    EXPECT_EQ(data.bit, 0);
-    EXPECT_EQ(clock.bit, 1);
-    return {data.port};
-}
+// BANK1 for the variables the tests place there, on parts with RAM in bank 1 (not the 12F675).
+std::string Bank1(const std::string& device) { return RamBanks(device) > 1 ? " BANK1" : ""; }
 
 // Pull-ups on bits 2 and 3 of the pins' port. gpsim logs a digit of a port write as '?' while
 // a pin of its nibble floats (PORTB of the 18F4550 and 18F26K22); the log reader takes such a
@@ -47,28 +36,31 @@ std::string QuietNibble(const std::string& port) {
            "node qn2\nnode qn3\nattach qn2 " + port + "2 QPU2.pin\nattach qn3 " + port + "3 QPU3.pin\n";
 }
 
-// Runs the program to _done logging the writes to PORTA and to `port` (plus `extra` script
-// lines before the run) and returns the writes.
+// Runs the program to _done logging the writes to the marker and to `port` (plus `extra` script
+// lines before the run) and returns the writes, the '?' digits of the last ones told by the RAM
+// after the run.
 std::vector<PortWrite> RunLogged(const Build& b, const std::string& port = "portb", const std::string& extra = "") {
-    const std::string output = Simulate(b, QuietNibble(port) + extra + "log w porta\nlog w " + port + "\nlog on clk.log\nbreak e _done\n"
-                                                   "break c 5000000\nrun\nlog off\n");
+    const std::string output = Simulate(b, QuietNibble(port) + extra + MarkerLog(b) + "log w " + port +
+                                               "\nlog on clk.log\nbreak e _done\n"
+                                               "break c 5000000\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
-    return LoggedWrites(test::ReadFile(b.dir + "/clk.log"));
+    return LoggedWrites(test::ReadFile(b.dir + "/clk.log"), RamDump(output));
 }
 
-// The clock edges of one statement: the programs write PORTA = n before statement n, so the
-// writes of the pins' port between two PORTA writes belong to one statement. Data on bit 0,
+// The clock edges of one statement: the programs write M = n before statement n, so the writes
+// of the pins' port between two marker writes belong to one statement. Data on bit 0,
 // clock on bit 1.
 struct Segment {
     std::vector<PortWrite> writes;  // the pins' port only
     uint64_t start = 0;             // the cycle of the marker
 };
 
-std::vector<Segment> Segments(const std::vector<PortWrite>& writes, const std::string& port = "portb") {
+std::vector<Segment> Segments(const Build& b, const std::vector<PortWrite>& writes, const std::string& port) {
+    const int marker = b.At("_M").address;
     std::vector<Segment> segments;
     for (const PortWrite& w : writes) {
-        if (w.reg == "porta") {
+        if (w.address == marker) {
             segments.push_back({{}, w.cycle});
         } else if (w.reg == port && !segments.empty()) {
             segments.back().writes.push_back(w);
@@ -109,27 +101,28 @@ std::vector<int> Concat(std::vector<std::vector<int>> parts) {
     return all;
 }
 
-// SHIFTOUT and SHIFTIN on a part given by name, data on pin 0 and clock on pin 1.
+// SHIFTOUT and SHIFTIN on a part given by name, data and clock on its first two test pins.
 class ShiftRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShiftRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const ShiftPins pins = PinsOf(GetParam());
+    const TestPins pins = PinsOf(GetParam());
     test::TempDir dir;
     // Data pin as a port bit, clock pin from a variable; constant, variable and run-time modes
     // and bit counts.
     const Build b = Compile(dir, "shiftout",
-                            "B0 VAR BYTE\nW1 VAR WORD BANK1\nCP VAR BYTE\nMV VAR WORD\nNB VAR BYTE\n"
-                            "B0 = $A5 : W1 = $1234 : CP = 1 : MV = 5 : NB = 10\n"
-                            "PORTA = 0\nSHIFTOUT " + pins.Bit(0) + ", CP, 0, [B0, W1\\16, 5\\3]\n"
-                            "PORTA = 1\nSHIFTOUT " + pins.Bit(0) + ", CP, 1, [B0, W1\\12, \"A\"]\n"
-                            "PORTA = 2\nSHIFTOUT " + pins.Bit(0) + ", CP, 4, [$C3, 1\\1]\n"
-                            "PORTA = 3\nSHIFTOUT " + pins.Bit(0) + ", CP, MV, [W1\\NB, $FFFF\\0]\n"
-                            "PORTA = 4\n"
+                            std::string(kMarker) + "B0 VAR BYTE\nW1 VAR WORD" + Bank1(GetParam()) +
+                                "\nCP VAR BYTE\nMV VAR WORD\nNB VAR BYTE\n"
+                                "B0 = $A5 : W1 = $1234 : CP = " + pins.Number(1) + " : MV = 5 : NB = 10\n"
+                                "M = 0\nSHIFTOUT " + pins.PortBit(0) + ", CP, 0, [B0, W1\\16, 5\\3]\n"
+                                "M = 1\nSHIFTOUT " + pins.PortBit(0) + ", CP, 1, [B0, W1\\12, \"A\"]\n"
+                                "M = 2\nSHIFTOUT " + pins.PortBit(0) + ", CP, 4, [$C3, 1\\1]\n"
+                                "M = 3\nSHIFTOUT " + pins.PortBit(0) + ", CP, MV, [W1\\NB, $FFFF\\0]\n"
+                                "M = 4\n"
                             "done:\nEND\n",
                             GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const std::vector<Segment> segments = Segments(RunLogged(b, pins.port), pins.port);
+    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins.port), pins.port);
     ASSERT_EQ(segments.size(), 5u);
 
     struct Expect {
@@ -154,12 +147,14 @@ TEST_P(ShiftRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
 
 // The shortest time the clock stays active, in cycles, over every SHIFTOUT bit of the program.
 uint64_t ActiveCycles(const std::string& device, const std::string& defines) {
-    const ShiftPins pins = PinsOf(device);
+    const TestPins pins = PinsOf(device);
     test::TempDir dir;
-    const Build b = Compile(dir, "pace", defines + "PORTA = 0\nSHIFTOUT 0, 1, 1, [$5A, $3C]\nPORTA = 1\ndone:\nEND\n",
+    const Build b = Compile(dir, "pace",
+                            defines + kMarker + "M = 0\nSHIFTOUT " + pins.Number(0) + ", " + pins.Number(1) +
+                                ", 1, [$5A, $3C]\nM = 1\ndone:\nEND\n",
                             device);
     EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const std::vector<Segment> segments = Segments(RunLogged(b, pins.port), pins.port);
+    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins.port), pins.port);
     if (segments.empty()) return 0;
     const Edges e = ClockEdges(segments[0], false, pins.port);
     EXPECT_EQ(e.dataAtActive, Concat({Bits(0x5A, 8, true), Bits(0x3C, 8, true)}));
@@ -198,25 +193,25 @@ const ShiftinItem kShiftinItems[] = {
 
 TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const ShiftPins pins = PinsOf(GetParam());
+    const TestPins pins = PinsOf(GetParam());
     test::TempDir dir;
     std::ostringstream src;
-    src << "R VAR WORD[6]\nV0 VAR BYTE\nV1 VAR WORD BANK1\n";
+    src << kMarker << "R VAR WORD[6]\nV0 VAR BYTE\nV1 VAR WORD" << Bank1(GetParam()) << "\n";
     for (size_t i = 0; i < std::size(kShiftinItems); ++i) {
         const ShiftinItem& it = kShiftinItems[i];
-        src << "PORTA = " << i << "\nSHIFTIN 0, 1, " << it.mode << ", [";
+        src << "M = " << i << "\nSHIFTIN " << pins.Number(0) << ", " << pins.Number(1) << ", " << it.mode << ", [";
         // A byte, a word in bank 1 and array elements (through a result temporary).
         if (i == 0) src << "V0";
         else if (i == 1) src << "V1";
         else src << "R[" << i << "]";
         src << "\\" << it.bits << "]\n";
     }
-    src << "PORTA = 9\ndone:\nEND\n";
+    src << "M = 9\ndone:\nEND\n";
     const Build b = Compile(dir, "shiftin", src.str(), GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
 
     // First run: the clock's times (the routine takes the same time whatever the data).
-    const std::vector<Segment> segments = Segments(RunLogged(b, pins.port), pins.port);
+    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins.port), pins.port);
     ASSERT_EQ(segments.size(), std::size(kShiftinItems) + 1);
     // Second run: the data pin driven so that bit k is there when sample k is due: from the
     // end of pulse k - 1 for sampling before a pulse, from the start of pulse k for after.
@@ -236,7 +231,7 @@ TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
         }
     }
     const std::string stimulus = "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " + points.str() +
-                                 " }\nname feed\nend\nnode data\nattach data feed " + pins.port + "0\n";
+                                 " }\nname feed\nend\nnode data\nattach data feed " + pins.Sim(0) + "\n";
     const std::string output = Simulate(b, stimulus + "break e _done\nbreak c 5000000\nrun\necho QLXDUMPR\ndump r\n");
     ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
     const auto ram = RamDump(output);
@@ -280,6 +275,7 @@ TEST(LatchBitPins, StopTheAssemblyOnPic18) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, ShiftRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic18, ShiftRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic14, ShiftRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
 
 // ---- I2C ------------------------------------------------------------------------------------
 
@@ -336,9 +332,12 @@ const char* const kI2cStatements =
     "done:\nEND\n"
     "fail:\nSTAGE = 100\nGOTO done\n";
 
-const char* const kI2cVariables =
-    "B0 VAR BYTE\nB1 VAR BYTE\nW0 VAR WORD BANK1\nWA VAR WORD\nAR VAR BYTE[4]\nR VAR BYTE[2] BANK1\n"
-    "S VAR BYTE[3]\nADDR VAR BYTE\nSTAGE VAR BYTE\nKEEP VAR BYTE\nZ VAR BYTE[4]\nWR VAR WORD[2] BANK1\n";
+// The variables, some in bank 1 where the device has RAM there.
+std::string I2cVariables(const std::string& device) {
+    const std::string bank1 = Bank1(device);
+    return "B0 VAR BYTE\nB1 VAR BYTE\nW0 VAR WORD" + bank1 + "\nWA VAR WORD\nAR VAR BYTE[4]\nR VAR BYTE[2]" + bank1 +
+           "\nS VAR BYTE[3]\nADDR VAR BYTE\nSTAGE VAR BYTE\nKEEP VAR BYTE\nZ VAR BYTE[4]\nWR VAR WORD[2]" + bank1 + "\n";
+}
 
 void CheckI2cResults(const Build& b, const BusRun& run) {
     EXPECT_EQ(ValueOf(run.ram, b.At("_STAGE"), 'B'), 3u) << "1 after the reads, 2 after the missing device, then nodev";
@@ -364,17 +363,19 @@ void CheckI2cResults(const Build& b, const BusRun& run) {
     for (const auto& [at, value] : bytes) EXPECT_EQ(run.eeprom[at], value) << "EEPROM byte " << at;
 }
 
-// I2CWRITE and I2CREAD on a part given by name, data on pin 0 and clock on pin 1.
+// I2CWRITE and I2CREAD on a part given by name, data and clock on its first two test pins.
 class I2cRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(I2cRun, I2cWritesAndReadsAnEepromAndTakesTheLabelWithoutAcknowledge) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const ShiftPins pins = PinsOf(GetParam());
+    const TestPins pins = PinsOf(GetParam());
     test::TempDir dir;
-    const Build b = Compile(dir, "i2c", std::string(kI2cVariables) + "SDA CON 0\nSCL CON 1\n" + kI2cStatements,
+    const Build b = Compile(dir, "i2c",
+                            I2cVariables(GetParam()) + "SDA CON " + pins.Number(0) + "\nSCL CON " + pins.Number(1) + "\n" +
+                                kI2cStatements,
                             GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    CheckI2cResults(b, RunOnBus(b, pins.port + "0", pins.port + "1"));
+    CheckI2cResults(b, RunOnBus(b, pins.Sim(0), pins.Sim(1)));
 }
 
 TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
@@ -383,7 +384,7 @@ TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
     std::ostringstream src;
     // Pins from variables (RC4 data, RC3 clock), the statements behind enough code to start in
     // code page 1, the routines in page 0.
-    src << "DEFINE OSC 20\nDEFINE I2C_SLOW 1\nDEFINE I2C_HOLD 1\n" << kI2cVariables
+    src << "DEFINE OSC 20\nDEFINE I2C_SLOW 1\nDEFINE I2C_HOLD 1\n" << I2cVariables("16F877A")
         << "SDA VAR BYTE\nSCL VAR WORD\nF VAR WORD\nGOTO start\n";
     for (int i = 0; i < 360; ++i) src << "F = F + SCL\n";
     src << "start:\nSDA = 12 : SCL = 11\n" << kI2cStatements;
@@ -393,9 +394,6 @@ TEST(ClockedSerialRun, I2cRunsFromALaterCodePageOfThe16F877AInStandardMode) {
     EXPECT_LT(b.At("QLX_I2CWRITE").address, 0x800);
     CheckI2cResults(b, RunOnBus(b, "portc4", "portc3"));
 }
-
-// gpsim's name of the direction register of a port ("portb": "trisb").
-std::string TrisOf(const std::string& port) { return "tris" + port.substr(port.size() - 1); }
 
 // The master's side of the bus from the writes of its direction register `tris` (data bit 0,
 // clock bit 1): a line is low while its direction bit is 0, released (high) at reset. A byte
@@ -430,8 +428,9 @@ std::vector<std::array<uint64_t, 3>> LineChanges(const std::vector<PortWrite>& w
 
 TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const ShiftPins pins = PinsOf(GetParam());
+    const TestPins pins = PinsOf(GetParam());
     const std::string tris = TrisOf(pins.port);
+    const std::string pair = pins.Number(0) + ", " + pins.Number(1);
     struct Case {
         const char* defines;
         std::vector<std::string> bus;  // from the read statement's start on
@@ -448,20 +447,20 @@ TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         // 20 MHz in standard mode: the repeated start's times are checked against 4.7 and 4 us.
         const Build b = Compile(dir, "restart",
                                 std::string("DEFINE OSC 20\nDEFINE I2C_SLOW 1\n") + c.defines +
-                                    "B0 VAR BYTE\nB1 VAR BYTE\nB0 = 1 : B1 = 2\n"
-                                    "I2CWRITE 0, 1, $A0, 16, [$12, $34, $56]\nPAUSE 10\n"
-                                    "PORTA = 1\nI2CREAD 0, 1, $A0, 17, [B0, B1]\nPORTA = 2\n"
+                                    kMarker + "B0 VAR BYTE\nB1 VAR BYTE\nB0 = 1 : B1 = 2\n"
+                                    "I2CWRITE " + pair + ", $A0, 16, [$12, $34, $56]\nPAUSE 10\n"
+                                    "M = 1\nI2CREAD " + pair + ", $A0, 17, [B0, B1]\nM = 2\n"
                                     "done:\nEND\n",
                                 GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        const std::string output = Simulate(b, EepromBus(pins.port + "0", pins.port + "1") + QuietNibble(pins.port) +
-                                                   "log w porta\nlog w " + pins.port + "\nlog w " + tris +
+        const std::string output = Simulate(b, EepromBus(pins.Sim(0), pins.Sim(1)) + QuietNibble(pins.port) +
+                                                   MarkerLog(b) + "log w " + pins.port + "\nlog w " + tris +
                                                    "\nlog on clk.log\n"
                                                    "break e _done\nbreak c 5000000\nrun\nlog off\necho QLXDUMPR\ndump r\n");
         ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
         ASSERT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
-        const std::vector<PortWrite> writes = LoggedWrites(test::ReadFile(b.dir + "/clk.log"));
-        const std::vector<Segment> segments = Segments(writes, pins.port);
+        const std::vector<PortWrite> writes = LoggedWrites(test::ReadFile(b.dir + "/clk.log"), RamDump(output));
+        const std::vector<Segment> segments = Segments(b, writes, pins.port);
         ASSERT_EQ(segments.size(), 2u);
         const std::vector<sim::I2cEvent> bus = MasterBus(writes, segments[0].start, tris);
         const std::vector<std::string> tokens = Tokens(bus);
@@ -494,13 +493,14 @@ TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         EXPECT_EQ(sclRise[2], 1u);
         // The pins themselves (what the pull-ups and the EEPROM leave on them), read by the
         // latch write just before the data line is pulled low: both high, so the EEPROM has let
-        // go of its acknowledge and the falling data line is a start to it.
+        // go of its acknowledge and the falling data line is a start to it. (Where gpsim's log
+        // hides the pins' digits the write does not tell what it read: not checked there.)
         const auto pinsBefore = std::find_if(writes.rbegin(), writes.rend(), [&](const PortWrite& w) {
             return w.reg == pins.port && w.cycle <= fall[0][0];
         });
         ASSERT_NE(pinsBefore, writes.rend());
         EXPECT_GT(pinsBefore->cycle, sclRise[0]);
-        EXPECT_EQ(pinsBefore->value & 3, 3u);
+        if ((pinsBefore->hidden & 3u) == 0) EXPECT_EQ(pinsBefore->value & 3, 3u);
         EXPECT_GE(sclRise[0] - sclFallBefore[0], 24u) << "clock low at least 4.7 us";
         EXPECT_GE(fall[0][0] - sclRise[0], 24u) << "repeated start setup at least 4.7 us";
         ASSERT_LT(static_cast<size_t>(fall - lines.begin()) + 1, lines.size());
@@ -514,7 +514,7 @@ TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
 // never shorter, and longer only by the routines' own instructions.
 TEST_P(I2cRun, ClockTimesKeepTheModesMinimumsAtEachOsc) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const ShiftPins pins = PinsOf(GetParam());
+    const TestPins pins = PinsOf(GetParam());
     const std::string tris = TrisOf(pins.port);
     std::vector<int> clocks = {4, 20};
     if (GetParam().rfind("18F", 0) == 0) clocks.push_back(40);
@@ -525,11 +525,11 @@ TEST_P(I2cRun, ClockTimesKeepTheModesMinimumsAtEachOsc) {
             const Build b = Compile(dir, "rate",
                                     "DEFINE OSC " + std::to_string(osc) + "\n" + (slow ? "DEFINE I2C_SLOW 1\n" : "") +
                                         "B0 VAR BYTE\nB1 VAR BYTE\n"
-                                        "I2CWRITE 0, 1, $A0, 16, [$5A, $C3]\nPAUSE 10\n"
-                                        "I2CREAD 0, 1, $A0, 16, [B0, B1]\ndone:\nEND\n",
+                                        "I2CWRITE " + pins.Number(0) + ", " + pins.Number(1) + ", $A0, 16, [$5A, $C3]\nPAUSE 10\n"
+                                        "I2CREAD " + pins.Number(0) + ", " + pins.Number(1) + ", $A0, 16, [B0, B1]\ndone:\nEND\n",
                                     GetParam());
             ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-            const std::string output = Simulate(b, EepromBus(pins.port + "0", pins.port + "1") + "log w " + tris +
+            const std::string output = Simulate(b, EepromBus(pins.Sim(0), pins.Sim(1)) + "log w " + tris +
                                                        "\nlog on clk.log\nbreak e _done\nbreak c 5000000\nrun\n"
                                                        "log off\necho QLXDUMPR\ndump r\n");
             ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
@@ -583,7 +583,7 @@ class I2cArrayRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(I2cArrayRun, StrItemsOfAWordArrayRunAcrossA256ByteBoundary) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const ShiftPins pins = PinsOf(GetParam());
+    const TestPins pins = PinsOf(GetParam());
     // Arrays too large for the access bank are placed from the first banked address on, the
     // smaller one first; a probe finds that address.
     test::TempDir dir;
@@ -603,7 +603,7 @@ TEST_P(I2cArrayRun, StrItemsOfAWordArrayRunAcrossA256ByteBoundary) {
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
     const int wb = b.At("_WB").address;
     ASSERT_EQ(wb & 0xFF, 0xFA) << "the word array no longer starts 6 bytes below a boundary";
-    const BusRun run = RunOnBus(b, pins.port + "0", pins.port + "1");
+    const BusRun run = RunOnBus(b, pins.Sim(0), pins.Sim(1));
     ASSERT_GE(run.eeprom.size(), 0x50u);
     for (int j = 0; j < 8; ++j) {
         const unsigned value = 0xA1B2 + j * 0x0101;
@@ -617,6 +617,7 @@ INSTANTIATE_TEST_SUITE_P(Pic18, I2cArrayRun, ::testing::Values("18F452", "18F455
 
 INSTANTIATE_TEST_SUITE_P(Devices, I2cRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic18, I2cRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic14, I2cRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
 
 }  // namespace
 }  // namespace qlx::e2e

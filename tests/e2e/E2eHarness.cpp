@@ -98,7 +98,7 @@ TestPins PinsOf(const std::string& device) {
         const int bits = std::stoi(*mask, nullptr, 0);
         TestPins pins;
         pins.port = sim::Lower(*name);
-        pins.tris = pins.port == "gpio" ? "trisio" : "tris" + pins.port.substr(pins.port.size() - 1);
+        pins.tris = TrisOf(pins.port);
         pins.written = latches ? "lat" + pins.port.substr(pins.port.size() - 1) : pins.port;
         for (int bit = 0; bit < 8; ++bit) {
             const bool mclr = bit == 3 && bits == 0x3F && (pins.port == "gpio" || pins.port == "porta");
@@ -124,6 +124,8 @@ std::string ClockDefines(const std::string& device, int mhz) {
         lines += "DEFINE CONFIG_OSC _FOSC_ECH\n";
     return lines;
 }
+
+std::string TrisOf(const std::string& port) { return port == "gpio" ? "trisio" : "tris" + port.substr(port.size() - 1); }
 
 std::string TestPins::Reg() const {
     std::string reg = port;

@@ -75,6 +75,8 @@ struct TestPins {
     std::string PortBit(size_t i) const { return Reg() + "." + std::to_string(Bit(i)); }  // "PORTB.5"
 };
 TestPins PinsOf(const std::string& device);
+// gpsim's name of a port's direction register: "trisb" for "portb", "trisio" for "gpio".
+std::string TrisOf(const std::string& port);
 
 // The bytes of statement RAM the library keeps on a device (QLX_STATE_SIZE of its NAME.INC):
 // 8 on the small parts, where the commands that need more stop the assembly.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,19 +105,29 @@ std::map<int, int> RunLogged(const Build& b, const std::string& stimulus, const 
 // The part a test runs on, and the registers of pin 5 there: RB5 of the 16F628A; RA5 of the
 // 14-pin enhanced parts (no PORTB: pins 0..7 are PORTA), whose pin writes go to the latch.
 struct Target {
-    const char* device;
-    const char* tris;   // gpsim's name of the direction register
-    const char* latch;  // the register a pin write reaches, as gpsim logs its value ("": none)
-    const char* pin;    // gpsim's name of the pin
+    std::string device;
+    std::string tris;   // gpsim's name of the direction register
+    std::string latch;  // the register a pin write reaches
+    std::string pin;    // gpsim's name of the pin
     int oscs[2];        // two clocks the part runs at (the enhanced parts: the internal oscillator)
     int latchAddress = -1;  // where the RAM dump shows the latch, where the log does not
 };
+
+// A 14-bit part without latches: pin 5 where the part's port rule puts it (RB5, GP5), written
+// through its port.
+Target OnPin5(const std::string& device) {
+    const PinPlace place = PinPort(device, 5);
+    return {device, TrisOf(place.port), place.port, place.Pin(), {10, 20}};
+}
 
 const Target kTargets[] = {
     {"16F628A", "trisb", "portb", "portb5", {10, 20}},
     {"16F1825", "trisa", "lata", "porta5", {8, 16}},
     {"16F1823", "trisa", "lata", "porta5", {8, 16}},
 };
+
+// Test names and failure messages show the part.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.device; }
 
 class OneWireOnPart : public ::testing::TestWithParam<Target> {};
 
@@ -150,9 +161,12 @@ TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
         else EXPECT_EQ(p.width, 480u);
     }
     // The latch is never set: a released pin is never driven high. (gpsim logs a PIC18 port
-    // write with the pins' levels, so there the latch is read at the end.)
-    if (*t.latch != '\0') {
-        for (const LoggedWrite& w : Writes(log, t.latch)) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+    // write with the pins' levels, so there the latch is read at the end; where gpsim's log
+    // hides the pin's digit, the value filled in is the released pin's level: not checked.)
+    if (!t.latch.empty()) {
+        for (const LoggedWrite& w : Writes(log, t.latch)) {
+            if ((w.hidden & 0x20u) == 0) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+        }
     }
     if (t.latchAddress >= 0) {
         EXPECT_EQ(ValueOf(ram, {t.latchAddress, 5}, 'T'), 0u) << "the latch at the end";
@@ -308,6 +322,9 @@ TEST(OneWireRun, PinNumberInAVariableOn16F877A) {
 
 INSTANTIATE_TEST_SUITE_P(Parts, OneWireOnPart, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.device); });
+INSTANTIATE_TEST_SUITE_P(Pic14, OneWireOnPart,
+                         ::testing::Values(OnPin5("16F88"), OnPin5("16F887"), OnPin5("16F690"), OnPin5("12F675")),
+                         [](const auto& info) { return info.param.device; });
 
 // The PIC18 parts: pin 5 is RB5, its latch LATB (0xF8A).
 const Target kPic18Targets[] = {
