@@ -1,7 +1,8 @@
 // The X-10 commands compiled by qlx and run in gpsim. A stimulus puts the zero-crossing square
-// wave on RB5 (60 Hz: a crossing every 8333 cycles at 4 MHz); what XOUT sends is read from the
-// log of the PORTB writes (a burst is the data pin RB4 high right after a crossing), and XIN
-// reads frames that a second stimulus lays over the crossings. The expected frames are built
+// wave on a pin (60 Hz: a crossing every 8333 cycles at 4 MHz); what XOUT sends is read from the
+// log of the port writes (a burst is the data pin high right after a crossing), and XIN reads
+// frames that a second stimulus lays over the crossings. The parameterised tests take the data
+// pin and the crossing pin from the part's test pins (PinsOf), the others RB4 and RB5. The expected frames are built
 // from the X-10 code tables below, not from the library's encoding.
 #include <gtest/gtest.h>
 
@@ -57,9 +58,10 @@ std::vector<uint64_t> Envelope(const std::vector<uint64_t>& crossings, const std
 // One burst of the data pin: its rise and how long it stayed high.
 using Burst = sim::Pulse;
 
-// The bursts of PORTB bit `bit` in a log of PORTB writes.
-std::vector<Burst> Bursts(const std::string& log, int bit) {
-    return sim::Pulses(sim::BitEdges(LoggedWrites(log), "portb", bit, 0), 1);
+// The bursts of bit `bit` of `port` in a log of its writes, with the RAM dumped after the log.
+std::vector<Burst> Bursts(const std::string& log, const std::map<int, int>& after, int bit,
+                          const std::string& port = "portb") {
+    return sim::Pulses(sim::BitEdges(LoggedWrites(log, after), port, bit, 0), 1);
 }
 
 // The half cycles as XOUT filled them: '1' where a burst started within `window` cycles after
@@ -74,10 +76,11 @@ std::string HalfCycles(const std::vector<uint64_t>& crossings, const std::vector
     return s;
 }
 
-// Runs the program to _done (within `maxCycles`) with the PORTB writes logged.
-std::string RunLogged(const Build& b, const std::string& stimuli, uint64_t maxCycles, std::string& log) {
-    const std::string output = Simulate(b, stimuli + "break e _done\nbreak c " + std::to_string(maxCycles) +
-                                               "\nlog w portb\nlog on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
+// Runs the program to _done (within `maxCycles`) with the writes of `port` logged.
+std::string RunLogged(const Build& b, const std::string& stimuli, uint64_t maxCycles, std::string& log,
+                      const std::string& port = "portb") {
+    const std::string output = Simulate(b, stimuli + "break e _done\nbreak c " + std::to_string(maxCycles) + "\nlog w " +
+                                               port + "\nlog on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
     log = test::ReadFile(b.dir + "/w.log");
@@ -92,23 +95,34 @@ Build CompileOk(const test::TempDir& dir, const std::string& source, const std::
 
 constexpr double kHalf60 = 1e6 / 120;  // cycles of a 60 Hz half cycle at 4 MHz
 
+// An X-10 test on one part: the data pin is its first test pin, the crossing pin the second.
+class X10Run : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Device() const { return GetParam(); }
+    const TestPins pins = PinsOf(GetParam());
+    std::string Data() const { return pins.Number(0); }
+    std::string Zc() const { return pins.Number(1); }
+};
+
 // Every item as its frames back to back (the default key is unit 1, the default count 2, a
 // count of 0 sends nothing), each followed by 6 half cycles without bursts; 1 ms bursts that
 // start within a few cycles of their crossing. Pins given as a variable and as a port bit, house
 // and key as variables and as the names of X10DEFS.BAS.
-TEST(X10Run, XoutSendsFramePairsWithTheirGaps) {
+TEST_P(X10Run, XoutSendsFramePairsWithTheirGaps) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "INCLUDE \"X10DEFS.BAS\"\n"
                               "h VAR BYTE\nk VAR WORD\nd VAR BYTE\n"
-                              "h = 15 : k = 20 : d = 4\n"
-                              "XOUT d, PORTB.5, [HOUSE_A, h\\k\\1, HOUSE_C\\X10_ON\\3, 7\\2\\0, 12\\X10_STATUS_REQUEST]\n"
-                              "done:\nEND\n");
+                              "h = 15 : k = 20 : d = " + Data() + "\n"
+                              "XOUT d, " + pins.PortBit(1) +
+                                  ", [HOUSE_A, h\\k\\1, HOUSE_C\\X10_ON\\3, 7\\2\\0, 12\\X10_STATUS_REQUEST]\n"
+                              "done:\nEND\n",
+                              Device());
     const std::vector<uint64_t> crossings = Crossings(1000, kHalf60, 220);
     std::string log;
-    RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 2000000, log);
-    const std::vector<Burst> bursts = Bursts(log, 4);
+    const std::string output = RunLogged(b, PinStimulus("zc", pins.Sim(1), 0, crossings), 2000000, log, pins.port);
+    const std::vector<Burst> bursts = Bursts(log, RamDump(output), pins.Bit(0), pins.port);
     const std::string sent = HalfCycles(crossings, bursts, 30);
     const std::string gap = "000000";
     const std::string expected = Frame(0, 0) + Frame(0, 0) + gap + Frame(15, 20) + gap + Frame(2, 18) +
@@ -124,7 +138,7 @@ TEST(X10Run, XoutSendsFramePairsWithTheirGaps) {
 // X10_BURSTUS scales the burst (here to fit a faster square wave), at any OSC and on every
 // device; the 16F84A's 8 bytes of statement state suffice, the 16F877A's routines sit on page 0
 // while the program's code runs from page 1.
-TEST(X10Run, BurstLengthFollowsTheDefineAndTheClock) {
+TEST(X10DevicesRun, BurstLengthFollowsTheDefineAndTheClock) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
     struct Case {
         const char* device;
@@ -139,8 +153,8 @@ TEST(X10Run, BurstLengthFollowsTheDefineAndTheClock) {
         const double half = 1000.0 * c.osc / 4;  // 500 Hz: a half cycle of 1 ms
         const std::vector<uint64_t> crossings = Crossings(half, half, 40);
         std::string log;
-        RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 100000 * c.osc, log);
-        const std::vector<Burst> bursts = Bursts(log, 4);
+        const std::string output = RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 100000 * c.osc, log);
+        const std::vector<Burst> bursts = Bursts(log, RamDump(output), 4);
         const std::string sent = HalfCycles(crossings, bursts, 30 * c.osc / 4);
         const size_t first = sent.find('1');
         ASSERT_NE(first, std::string::npos) << c.device;
@@ -153,20 +167,22 @@ TEST(X10Run, BurstLengthFollowsTheDefineAndTheClock) {
 // XIN: noise and a frame with a broken pair are passed over; a word gets house and key, a byte
 // the key alone, frames sent back to back are read one per variable; a timeout in half cycles
 // goes to the label and leaves its variable unchanged; a frame inside the timeout is read.
-TEST(X10Run, XinReadsFramesAndTimesOut) {
+TEST_P(X10Run, XinReadsFramesAndTimesOut) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
     test::TempDir dir;
+    const std::string pair = Data() + ", " + Zc();
     const Build b = CompileOk(dir,
                               "w1 VAR WORD\nb VAR BYTE\nw2 VAR WORD\nw3 VAR WORD\nr VAR BYTE\n"
                               "w3 = $1234 : r = 0\n"
-                              "XIN 4, 5, [w1, b]\n"
-                              "XIN 4, 5, 30, late, [w3]\n"
+                              "XIN " + pair + ", [w1, b]\n"
+                              "XIN " + pair + ", 30, late, [w3]\n"
                               "r = 1\n"
                               "late:\n"
-                              "XIN PORTB.4, PORTB.5, 100, never, [w2]\n"
+                              "XIN " + pins.PortBit(0) + ", " + pins.PortBit(1) + ", 100, never, [w2]\n"
                               "r = r + 2\n"
                               "never:\n"
-                              "done:\nEND\n");
+                              "done:\nEND\n",
+                              Device());
     std::string broken = Frame(0, 3);
     broken[20] = '1';  // the last pair (D16 and its complement) "11"
     const std::string frames = "00" + std::string("1011") + broken + "000000" + Frame(15, 21) + Frame(2, 9);
@@ -174,10 +190,10 @@ TEST(X10Run, XinReadsFramesAndTimesOut) {
     // comes 45 half cycles after it.
     const std::string bits = frames + std::string(45, '0') + Frame(7, 22) + "000";
     const std::vector<uint64_t> crossings = Crossings(2000, kHalf60, static_cast<int>(bits.size()) + 5);
-    const std::string stimuli =
-        PinStimulus("zc", "portb5", 0, crossings) + PinStimulus("rx", "portb4", 0, Envelope(crossings, bits, 50, 1000));
+    const std::string stimuli = PinStimulus("zc", pins.Sim(1), 0, crossings) +
+                                PinStimulus("rx", pins.Sim(0), 0, Envelope(crossings, bits, 50, 1000));
     std::string log;
-    const auto ram = RamDump(RunLogged(b, stimuli, 2000000, log));
+    const auto ram = RamDump(RunLogged(b, stimuli, 2000000, log, pins.port));
     EXPECT_EQ(ValueOf(ram, b.At("_w1"), 'W'), 0x0F15u);  // P, BRIGHT
     EXPECT_EQ(ValueOf(ram, b.At("_b"), 'B'), 9u);         // unit 10
     EXPECT_EQ(ValueOf(ram, b.At("_w3"), 'W'), 0x1234u);   // timed out
@@ -187,12 +203,13 @@ TEST(X10Run, XinReadsFramesAndTimesOut) {
 
 // A low-active receive line (DEFINE X10_RXINVERT 1), and the sample time of X10_SAMPLEUS: an
 // envelope that starts after it is not seen, so the first frame is lost and the second read.
-TEST(X10Run, XinFollowsTheSampleTimeAndTheLineLevel) {
+TEST_P(X10Run, XinFollowsTheSampleTimeAndTheLineLevel) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
     test::TempDir dir;
     const Build b = CompileOk(dir,
                               "DEFINE X10_RXINVERT 1\nDEFINE X10_SAMPLEUS 1500\n"
-                              "w VAR WORD\nXIN 4, 5, [w]\ndone:\nEND\n");
+                              "w VAR WORD\nXIN " + Data() + ", " + Zc() + ", [w]\ndone:\nEND\n",
+                              Device());
     const std::vector<uint64_t> crossings = Crossings(2000, kHalf60, 60);
     // Inverted: the line is high except while a burst is received. The first frame's envelope
     // starts 1600 cycles after the crossings, after the sample; the second's at 1000.
@@ -202,19 +219,22 @@ TEST(X10Run, XinFollowsTheSampleTimeAndTheLineLevel) {
     for (uint64_t c : Envelope(later, Frame(11, 30), 1000, 1000)) changes.push_back(c);
     std::string log;
     const auto ram = RamDump(
-        RunLogged(b, PinStimulus("zc", "portb5", 0, crossings) + PinStimulus("rx", "portb4", 0, changes), 1000000, log));
+        RunLogged(b, PinStimulus("zc", pins.Sim(1), 0, crossings) + PinStimulus("rx", pins.Sim(0), 0, changes), 1000000,
+                  log, pins.port));
     EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x0B1Eu);  // L, STATUS OFF
 }
 
 // Without mains (a zero-crossing pin that never changes) a half cycle ends after 20 ms, so a
 // timeout of 3 half cycles goes to the label after about 60 ms, and XOUT still finishes.
-TEST(X10Run, NoMainsEndsHalfCyclesAfter20ms) {
+TEST_P(X10Run, NoMainsEndsHalfCyclesAfter20ms) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
     test::TempDir dir;
+    const std::string pair = Data() + ", " + Zc();
     const Build b = CompileOk(dir,
                               "w VAR WORD\nr VAR BYTE\nw = 7 : r = 0\n"
-                              "start:\nXIN 4, 5, 3, late, [w]\nr = 1\nlate:\n"
-                              "XOUT 4, 5, [0\\0\\1]\ndone:\nEND\n");
+                              "start:\nXIN " + pair + ", 3, late, [w]\nr = 1\nlate:\n"
+                              "XOUT " + pair + ", [0\\0\\1]\ndone:\nEND\n",
+                              Device());
     const std::string output = Simulate(b, "break e _start\nbreak e _late\nbreak e _done\nbreak c 3000000\n"
                                            "run\nrun\nrun\necho QLXDUMPR\ndump r\n");
     const std::vector<uint64_t> at = BreakCycles(output);
@@ -226,6 +246,9 @@ TEST(X10Run, NoMainsEndsHalfCyclesAfter20ms) {
     EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 7u);
     EXPECT_EQ(ValueOf(ram, b.At("_r"), 'B'), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, X10Run, ::testing::Values("16F628A"));
+INSTANTIATE_TEST_SUITE_P(Pic14, X10Run, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
 
 }  // namespace
 }  // namespace qlx::e2e
