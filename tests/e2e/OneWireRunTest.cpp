@@ -150,7 +150,7 @@ TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
                               "done:\nEND\n", t.device);
     std::string log;
     std::vector<std::string> logged = {t.tris};
-    if (*t.latch != '\0') logged.push_back(t.latch);
+    if (!t.latch.empty()) logged.push_back(t.latch);
     const std::map<int, int> ram = RunLogged(b, PinStimulus("up", t.pin, 1, {}), logged, log);
     const std::vector<Pulse> pulses = LowPulses(log, t.tris, 5);
     EXPECT_EQ(Symbols(pulses), "R" + Bits(0xA5) + Bits(0x0F) + Bits("1234xyzz") + "10101" + "R");
