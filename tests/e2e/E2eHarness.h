@@ -73,6 +73,9 @@ struct TestPins {
     std::string Sim(size_t i) const { return port + std::to_string(Bit(i)); }      // "portb5"
     std::string Reg() const;                                                       // "PORTB", as a program names it
     std::string PortBit(size_t i) const { return Reg() + "." + std::to_string(Bit(i)); }  // "PORTB.5"
+    // The index of pin k (0..7) of a test written for eight pins, counted from the last, so
+    // that pins 3..7 are the last five pins of any part.
+    size_t Of8(int k) const { return size() + static_cast<size_t>(k) - 8; }
 };
 TestPins PinsOf(const std::string& device);
 // gpsim's name of a port's direction register: "trisb" for "portb", "trisio" for "gpio".

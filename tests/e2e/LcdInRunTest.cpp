@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,17 +18,33 @@
 namespace qlx::e2e {
 namespace {
 
-// How the display is wired (PORTA is 0, PORTB 1) and the DEFINEs that say so.
+// How the display is wired (ports by their letter: 'a' is PORTA) and the DEFINEs that say so.
 struct Wiring {
-    const char* defines;
-    int dataReg, dataShift, bits;
-    int rsReg, rsBit, eReg, eBit, rwReg, rwBit;
+    std::string defines;
+    char dataReg;
+    int dataShift, bits;
+    char rsReg;
+    int rsBit;
+    char eReg;
+    int eBit;
+    char rwReg;
+    int rwBit;
     int dataUs;
 };
 
 using Pulse = sim::LcdDecoder::EnablePulse;
 
-sim::Pin PinOf(int reg, int bit) { return sim::Pin{reg == 0 ? "a" : "b", bit}; }
+sim::Pin PinOf(char reg, int bit) { return sim::Pin{std::string(1, reg), bit}; }
+
+// The gpsim registers of the ports the wiring uses and of their directions.
+std::vector<std::string> Registers(const Wiring& w) {
+    std::vector<std::string> regs;
+    for (char reg : {w.dataReg, w.rsReg, w.eReg, w.rwReg}) {
+        const std::string port = std::string("port") + reg;
+        if (std::find(regs.begin(), regs.end(), port) == regs.end()) regs.insert(regs.end(), {port, TrisOf(port)});
+    }
+    return regs;
+}
 
 // The wiring as sim/'s display decoder takes it.
 sim::LcdWiring WiringOf(const Wiring& w) {
@@ -47,16 +64,16 @@ struct Decoded {
     bool rwInputAtEnd = true, dataInputAtEnd = true;
 };
 
-Decoded Decode(const std::string& log, const Wiring& w) {
+Decoded Decode(const std::string& log, const std::map<int, int>& after, const Wiring& w) {
     const sim::LcdWiring wiring = WiringOf(w);
     sim::LcdDecoder lcd(wiring);
-    lcd.FeedLoggedWrites(LoggedWrites(log));
+    lcd.FeedLoggedWrites(LoggedWrites(log, after));
     Decoded d{lcd.Pulses(), lcd.Level(*wiring.rw), lcd.Input(*wiring.rw), false};
     for (const sim::Pin& p : wiring.data) d.dataInputAtEnd = d.dataInputAtEnd || lcd.Input(p);
     return d;
 }
 
-std::string PinName(int reg, int bit) { return PinOf(reg, bit).GpsimName(); }
+std::string PinName(char reg, int bit) { return PinOf(reg, bit).GpsimName(); }
 
 // The display's answer: during each read pulse the data pins carry the next half (4 pins, high
 // half first) or byte of `bytes`; low otherwise.
@@ -88,11 +105,11 @@ std::string Answer(const std::vector<Pulse>& pulses, const std::vector<int>& byt
     return script;
 }
 
-// Runs to _done with the port and direction writes logged; returns the RAM there.
-std::map<int, int> RunLogged(const Build& b, const std::string& stimulus, std::string& log) {
-    const std::string output = Simulate(b, stimulus +
-                                               "break e _done\nbreak c 2000000\n"
-                                               "log w porta\nlog w portb\nlog w trisa\nlog w trisb\n"
+// Runs to _done with the port and direction writes of the wiring logged; returns the RAM there.
+std::map<int, int> RunLogged(const Build& b, const Wiring& w, const std::string& stimulus, std::string& log) {
+    std::string logs;
+    for (const std::string& reg : Registers(w)) logs += "log w " + reg + "\n";
+    const std::string output = Simulate(b, stimulus + "break e _done\nbreak c 2000000\n" + logs +
                                                "log on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
@@ -113,42 +130,59 @@ std::vector<std::pair<int, int>> Bytes(const std::vector<Pulse>& pulses, size_t 
 }
 
 const Wiring kWirings[] = {
-    {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\nDEFINE LCD_RWREG PORTB\nDEFINE LCD_RWBIT 5\n", 0, 0, 4, 1, 4, 1, 3,
-     1, 5, 50},
+    {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\nDEFINE LCD_RWREG PORTB\nDEFINE LCD_RWBIT 5\n", 'a', 0, 4, 'b', 4, 'b', 3,
+     'b', 5, 50},
     {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
      "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 3\nDEFINE LCD_DATAUS 100\n",
-     1, 4, 4, 0, 1, 0, 2, 0, 3, 100},
+     'b', 4, 4, 'a', 1, 'a', 2, 'a', 3, 100},
     {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
      "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 2\n",
-     1, 0, 8, 0, 0, 0, 1, 0, 2, 50},
+     'b', 0, 8, 'a', 0, 'a', 1, 'a', 2, 50},
     // Register names in DEFINE values work in any case.
     {"DEFINE LCD_DREG PortB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG porta\nDEFINE LCD_RSBIT 1\n"
      "DEFINE LCD_EREG PortA\nDEFINE LCD_EBIT 2\nDEFINE LCD_RWREG pOrTa\nDEFINE LCD_RWBIT 3\nDEFINE LCD_DATAUS 100\n",
-     1, 4, 4, 0, 1, 0, 2, 0, 3, 100},
+     'b', 4, 4, 'a', 1, 'a', 2, 'a', 3, 100},
 };
+
+// Wirings on a part's test port of eight pins (PinsOf): 4 bits on its bits 0..3 with RS, E and
+// RW on bits 4..6, and 8 bits on the whole port with RS, E and RW on RA0..RA2.
+std::vector<Wiring> PortWirings(const std::string& device) {
+    const TestPins pins = PinsOf(device);
+    EXPECT_EQ(pins.size(), 8u) << device;
+    const std::string x = pins.Reg();
+    const char reg = pins.port.back();
+    return {
+        {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_DBIT 0\nDEFINE LCD_RSREG " + x + "\nDEFINE LCD_RSBIT 4\nDEFINE LCD_EREG " + x +
+             "\nDEFINE LCD_EBIT 5\nDEFINE LCD_RWREG " + x + "\nDEFINE LCD_RWBIT 6\nDEFINE LCD_DATAUS 100\n",
+         reg, 0, 4, reg, 4, reg, 5, reg, 6, 100},
+        {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
+         "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 2\n",
+         reg, 0, 8, 'a', 0, 'a', 1, 'a', 2, 50},
+    };
+}
 
 // LCDIN before any LCDOUT sets the display up (RW already an output at 0), writes the address
 // as a command, and reads one byte per variable with RS and RW high and the data pins inputs;
 // afterwards the pins are outputs again and RW low, so LCDOUT writes as before.
-TEST(LcdInRun, ReadsBytesIntoVariables) {
-    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const Wiring& w : kWirings) {
-        SCOPED_TRACE(w.defines);
+void ExpectReadsBytesIntoVariables(const std::string& device, const std::vector<Wiring>& wirings) {
+    for (const Wiring& w : wirings) {
+        SCOPED_TRACE(device + ": " + w.defines);
         test::TempDir dir;
         const Build b = Compile(dir, "lcdin",
-                                std::string(w.defines) +
+                                w.defines +
                                     "a VAR BYTE\nc VAR BYTE\nw VAR WORD\nr VAR BYTE[3]\n"
                                     "w = $FFFF : r[1] = 7\n"
                                     "LCDIN $80, [a, c]\n"
                                     "LCDOUT $FE, $C0, \"x\"\n"
                                     "LCDIN [w, r[1]]\n"
-                                    "done:\nEND\n");
+                                    "done:\nEND\n",
+                                device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
 
         // With the data pins held low: where the pulses are, and what they carry.
         std::string log;
-        std::map<int, int> ram = RunLogged(b, Answer({}, {}, w), log);
-        const Decoded first = Decode(log, w);
+        std::map<int, int> ram = RunLogged(b, w, Answer({}, {}, w), log);
+        const Decoded first = Decode(log, ram, w);
         const size_t wake = w.bits == 4 ? 4 : 3;
         ASSERT_GT(first.pulses.size(), wake);
         EXPECT_EQ(first.pulses[0].rw, 0);
@@ -179,30 +213,33 @@ TEST(LcdInRun, ReadsBytesIntoVariables) {
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0u);
 
         // The display answers in those pulses.
-        ram = RunLogged(b, Answer(first.pulses, {0xA5, 0x3C, 0x96, 0xC3}, w), log);
+        ram = RunLogged(b, w, Answer(first.pulses, {0xA5, 0x3C, 0x96, 0xC3}, w), log);
         EXPECT_EQ(ValueOf(ram, b.At("_a"), 'B'), 0xA5u);
         EXPECT_EQ(ValueOf(ram, b.At("_c"), 'B'), 0x3Cu);
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x96u) << "a word gets the byte, high byte 0";
         const Location r = b.At("_r");
         EXPECT_EQ(ValueOf(ram, {r.address + 1, -1}, 'B'), 0xC3u);
         EXPECT_EQ(ValueOf(ram, {r.address, -1}, 'B'), 0u);
-        const Decoded second = Decode(log, w);
+        const Decoded second = Decode(log, ram, w);
         ASSERT_EQ(second.pulses.size(), first.pulses.size());
         for (size_t i = 0; i < first.pulses.size(); ++i) EXPECT_EQ(second.pulses[i].rise, first.pulses[i].rise) << i;
     }
 }
 
+TEST(LcdInRun, ReadsBytesIntoVariables) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectReadsBytesIntoVariables("16F628A", {std::begin(kWirings), std::end(kWirings)});
+}
+
 // A program that only writes but defines the RW pin gets it as an output at 0 before its first
 // enable pulse, and it stays low.
-TEST(LcdInRun, LcdoutHoldsTheRwPinLow) {
-    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const Wiring& w = kWirings[1];
+void ExpectRwPinHeldLow(const std::string& device, const Wiring& w) {
     test::TempDir dir;
-    const Build b = Compile(dir, "lcdrw", std::string(w.defines) + "LCDOUT $FE, 1, \"ok\"\ndone:\nEND\n");
+    const Build b = Compile(dir, "lcdrw", w.defines + "LCDOUT $FE, 1, \"ok\"\ndone:\nEND\n", device);
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     std::string log;
-    RunLogged(b, "", log);
-    const Decoded d = Decode(log, w);
+    const std::map<int, int> ram = RunLogged(b, w, "", log);
+    const Decoded d = Decode(log, ram, w);
     const std::vector<std::pair<int, int>> expected = {{0, 0x0C}, {0, 0x06}, {0, 0x01}, {0, 0x01}, {1, 'o'}, {1, 'k'}};
     ASSERT_GT(d.pulses.size(), 5u);
     EXPECT_EQ(d.pulses[0].rw, 0);
@@ -213,6 +250,26 @@ TEST(LcdInRun, LcdoutHoldsTheRwPinLow) {
         EXPECT_FALSE(p.dataInputs) << "cycle " << p.rise;
     }
 }
+
+TEST(LcdInRun, LcdoutHoldsTheRwPinLow) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectRwPinHeldLow("16F628A", kWirings[1]);
+}
+
+// The parts whose test port has eight pins (the 12F675's five cannot carry a display).
+class LcdInOnPart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LcdInOnPart, ReadsBytesIntoVariables) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectReadsBytesIntoVariables(GetParam(), PortWirings(GetParam()));
+}
+
+TEST_P(LcdInOnPart, LcdoutHoldsTheRwPinLow) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectRwPinHeldLow(GetParam(), PortWirings(GetParam())[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pic14, LcdInOnPart, ::testing::Values("16F88", "16F887", "16F690"));
 
 // Reading needs the RW pin: without it the assembly stops with a message saying so; half an RW
 // definition stops LCDOUT too.

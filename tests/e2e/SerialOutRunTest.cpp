@@ -4,9 +4,11 @@
 // assembly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -56,13 +58,15 @@ std::vector<int> Decode(const std::vector<Edge>& edges, double bitCycles, int id
     return sim::DecodeSerial(edges, bitCycles, idle);
 }
 
-// Runs to _done logging the writes of `regs` and returns the log.
-std::string WriteLog(const Build& b, const std::vector<std::string>& regs) {
+// Runs to _done logging the writes of `regs` and returns the log; `after`, where given, gets
+// the RAM dumped after the log (which tells the '?' digits of its last writes).
+std::string WriteLog(const Build& b, const std::vector<std::string>& regs, std::map<int, int>* after = nullptr) {
     std::string script;
     for (const std::string& r : regs) script += "log w " + r + "\n";
-    script += "log on writes.log\nbreak e _done\nbreak c 20000000\nrun\nlog off\n";
+    script += "log on writes.log\nbreak e _done\nbreak c 20000000\nrun\nlog off\necho QLXDUMPR\ndump r\n";
     const std::string output = Simulate(b, script);
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
+    if (after) *after = RamDump(output);
     return test::ReadFile(b.dir + "/writes.log");
 }
 
@@ -85,21 +89,65 @@ double WorstDeviation(const std::vector<Edge>& edges, double bitCycles, int idle
     return worst;
 }
 
-const char* kItems =
-    "w VAR WORD BANK1\nb VAR BYTE\nn VAR WORD\nt VAR BYTE[6] BANK2\nk VAR WORD[3] BANK1\n"
-    "w = 1234 : b = 7 : n = -300\n"
-    "t[0] = \"a\" : t[1] = \"b\" : t[2] = \"c\" : t[3] = 0 : t[4] = \"z\"\n"
-    "k[0] = $141 : k[1] = $242 : k[2] = 0\n";
+// What the program sent on `pin` ("portb0") at `baud`, true mode, as its write log shows it, up
+// to the end mark "|": for the parts where gpsim's usart module hears nothing (the 16F88) and
+// where it takes the line's first rise from an input to a driven idle level for a start bit.
+std::string Sent(const Build& b, const std::string& pin, int baud, int oscMHz) {
+    const std::string port = pin.substr(0, pin.size() - 1);
+    std::map<int, int> after;
+    const std::string log = WriteLog(b, {port}, &after);
+    std::string text;
+    for (int c : Decode(sim::BitEdges(LoggedWrites(log, after), port, pin.back() - '0'), oscMHz * 1e6 / 4 / baud, 1)) {
+        if (c == '|') return text;
+        text += static_cast<char>(c);
+    }
+    return "(no end mark) " + text;
+}
+
+// The items' variables, the arrays in banks 1 and 2 and the word in bank 1 where the device
+// has those banks (else in bank 0).
+std::string Items(const std::string& device) {
+    const int banks = RamBanks(device);
+    const auto bank = [banks](int n) { return banks > n ? " BANK" + std::to_string(n) : std::string(); };
+    return "w VAR WORD" + bank(1) + "\nb VAR BYTE\nn VAR WORD\nt VAR BYTE[6]" + bank(2) + "\nk VAR WORD[3]" + bank(1) +
+           "\n"
+           "w = 1234 : b = 7 : n = -300\n"
+           "t[0] = \"a\" : t[1] = \"b\" : t[2] = \"c\" : t[3] = 0 : t[4] = \"z\"\n"
+           "k[0] = $141 : k[1] = $242 : k[2] = 0\n";
+}
+
+// A DEBUG set-up: the clock, the baud rate, the DEFINEs and the pin gpsim receives on; `logged`
+// reads the text from the pin's write log (Sent) instead of gpsim's usart module.
+struct DebugSetting {
+    int osc, baud;
+    std::string defines, device, pin;
+    bool logged = false;
+};
+
+// Every kind of item in one DEBUG statement.
+void ExpectEveryItemKind(const DebugSetting& s) {
+    SCOPED_TRACE(std::to_string(s.osc) + " MHz on the " + s.device);
+    test::TempDir dir;
+    const Build b = Compile(dir, "dbg",
+                            s.defines + Items(s.device) +
+                                "DEBUG \"Hi\", DEC w, \",\", DEC5 w, \",\", DEC2 w, \",\", HEX w, \",\", HEX2 w,"
+                                " \",\", HEX5 b, \",\", BIN b, \",\", BIN5 b, \",\", SDEC n, \",\", SDEC w, \",\","
+                                " SHEX n, \",\", IDEC b, \",\", IHEX w, \",\", IBIN2 b, \",\", ISDEC n, \",\","
+                                " DEC 0, \",\", HEX4 0, \",\", SDEC4 n, \",\", DEC w + 1, \",\", #b, \",\","
+                                " STR t\\2, \",\", STR t, \",\", STR k\\2, \",\", STR k, \",\", REP \"x\"\\3,"
+                                " REP b\\0, \",\", b + 60, \"|\"\n"
+                                "done:\nEND\n",
+                            s.device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    EXPECT_EQ((s.logged ? Sent : Received)(b, s.pin, s.baud, s.osc),
+              "Hi1234,01234,34,4D2,D2,00007,111,00111,-300,1234,-12C,#7,$4D2,%11,#-300,0,0000,-0300,1235,7,"
+              "ab,abc,AB,AB,xxx,C");
+}
 
 // The arrays lie in banks 1 and 2 (bank 2 is reached with IRP), the word in bank 1.
 TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    struct Setting {
-        int osc, baud;
-        const char* defines;
-        const char* device;
-        const char* pin;
-    };
+    using Setting = DebugSetting;
     // 4 MHz at 9600 baud on RB0; 20 MHz at the default 2400 baud on RB5; the 16F1825 (arrays in
     // banks 1 and 2 through FSR0) on its internal oscillator at 16 MHz, on RC2.
     const Setting settings[] = {
@@ -114,43 +162,76 @@ TEST(SerialOutRun, DebugSendsEveryItemKindInOneStatement) {
         {16, 9600, "DEFINE OSC 16\nDEFINE DEBUG_REG PORTC\nDEFINE DEBUG_BIT 2\nDEFINE DEBUG_BAUD 9600\n", "18F26K22",
          "portc2"},
     };
-    for (const Setting& s : settings) {
-        SCOPED_TRACE(std::to_string(s.osc) + " MHz on the " + s.device);
+    for (const Setting& s : settings) ExpectEveryItemKind(s);
+}
+
+// Formatted output on a part given by name, on its test pins (PinsOf), the text read from the
+// pins' write logs. At 10 MHz and above the 8-pin parts' GP4 and GP5 are the crystal's: the
+// fast settings use the first pins.
+class SerialOutOnPart : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Device() const { return GetParam(); }
+    const TestPins pins = PinsOf(GetParam());
+};
+
+TEST_P(SerialOutOnPart, DebugSendsEveryItemKindInOneStatement) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string reg = "DEFINE DEBUG_REG " + pins.Reg() + "\nDEFINE DEBUG_BIT ";
+    ExpectEveryItemKind(
+        {4, 9600, reg + std::to_string(pins.Bit(0)) + "\nDEFINE DEBUG_BAUD 9600\n", Device(), pins.Sim(0), true});
+    ExpectEveryItemKind({20, 2400, "DEFINE OSC 20\n" + reg + std::to_string(pins.Bit(1)) + "\n", Device(), pins.Sim(1), true});
+}
+
+// One software serial line: the clock, the statement that sends $55 and $A3 on pin `pin` of
+// the device's test pins, the baud rate and the idle level.
+struct BitCase {
+    int osc;
+    std::string statement;
+    double baud;
+    int idle;
+    std::string device = "16F628A";
+    size_t pin = 3;
+};
+
+// DEBUG, SEROUT2 and SEROUT at several clocks and rates on one part: on test pin 3 where the
+// part has eight (RB3 of the 16F628A), else on pin 2 (the 8-pin parts' crystal takes GP4/GP5).
+std::vector<BitCase> BitCases(const std::string& device) {
+    const TestPins pins = PinsOf(device);
+    const size_t k = pins.size() >= 8 ? 3 : 2;
+    const std::string debug = "DEFINE DEBUG_REG " + pins.Reg() + "\nDEFINE DEBUG_BIT " + std::to_string(pins.Bit(k)) + "\n";
+    const std::string number = pins.Number(k);
+    return {
+        {4, debug + "DEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1, device, k},
+        {10, debug + "DEFINE DEBUG_MODE 1\nDEBUG $55, $A3\n", 2400, 0, device, k},
+        {20, debug + "DEFINE DEBUG_BAUD 300\nDEBUG $55, $A3\n", 300, 1, device, k},
+        {12, "SEROUT2 " + pins.PortBit(k) + ", 84, [$55, $A3]\n", 1e6 / 104, 1, device, k},
+        {16, "m VAR WORD\np VAR BYTE\nm = 813 + $4000 : p = " + number + "\nSEROUT2 p, m, [$55, $A3]\n", 1e6 / 833, 0, device, k},
+        {8, "INCLUDE \"MODEDEFS.BAS\"\nSEROUT " + number + ", N9600, [$55, $A3]\n", 9600, 0, device, k},
+        {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT " + number + ", m, [$55, $A3]\n", 1200, 1, device, k},
+    };
+}
+
+// Each frame decoded from the pin's writes, every edge within 1 % of the bit grid.
+void ExpectBitTimes(const std::vector<BitCase>& cases) {
+    for (const BitCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.osc) + " MHz on the " + c.device + ": " + c.statement);
         test::TempDir dir;
-        const Build b = Compile(dir, "dbg",
-                                std::string(s.defines) + kItems +
-                                    "DEBUG \"Hi\", DEC w, \",\", DEC5 w, \",\", DEC2 w, \",\", HEX w, \",\", HEX2 w,"
-                                    " \",\", HEX5 b, \",\", BIN b, \",\", BIN5 b, \",\", SDEC n, \",\", SDEC w, \",\","
-                                    " SHEX n, \",\", IDEC b, \",\", IHEX w, \",\", IBIN2 b, \",\", ISDEC n, \",\","
-                                    " DEC 0, \",\", HEX4 0, \",\", SDEC4 n, \",\", DEC w + 1, \",\", #b, \",\","
-                                    " STR t\\2, \",\", STR t, \",\", STR k\\2, \",\", STR k, \",\", REP \"x\"\\3,"
-                                    " REP b\\0, \",\", b + 60, \"|\"\n"
-                                    "done:\nEND\n",
-                                s.device);
+        const Build b =
+            Compile(dir, "bits", "DEFINE OSC " + std::to_string(c.osc) + "\n" + c.statement + "done:\nEND\n", c.device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        EXPECT_EQ(Received(b, s.pin, s.baud, s.osc),
-                  "Hi1234,01234,34,4D2,D2,00007,111,00111,-300,1234,-12C,#7,$4D2,%11,#-300,0,0000,-0300,1235,7,"
-                  "ab,abc,AB,AB,xxx,C");
+        const TestPins pins = PinsOf(c.device);
+        const double bitCycles = c.osc * 1e6 / 4 / c.baud;
+        const std::vector<Edge> edges = Edges(WriteLog(b, {pins.port}), pins.port, pins.Bit(c.pin));
+        EXPECT_EQ(Decode(edges, bitCycles, c.idle), (std::vector<int>{0x55, 0xA3}));
+        EXPECT_LT(WorstDeviation(edges, bitCycles, c.idle), 1.0);
     }
 }
 
 TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    struct Case {
-        int osc;
-        const char* statement;  // sends $55 and $A3 on PORTB.3
-        double baud;
-        int idle;
-        const char* device = "16F628A";
-    };
-    const Case cases[] = {
-        {4, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1},
-        {10, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_MODE 1\nDEBUG $55, $A3\n", 2400, 0},
-        {20, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 300\nDEBUG $55, $A3\n", 300, 1},
-        {12, "SEROUT2 PORTB.3, 84, [$55, $A3]\n", 1e6 / 104, 1},
-        {16, "m VAR WORD\np VAR BYTE\nm = 813 + $4000 : p = 3\nSEROUT2 p, m, [$55, $A3]\n", 1e6 / 833, 0},
-        {8, "INCLUDE \"MODEDEFS.BAS\"\nSEROUT 3, N9600, [$55, $A3]\n", 9600, 0},
-        {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1},
+    using Case = BitCase;
+    std::vector<Case> cases = BitCases("16F628A");
+    const std::vector<Case> pic18 = {
         // The PIC18 runs the same loops (bra for goto: a skipped jump takes 2 cycles there too).
         // gpsim's write log shows the 18F4550's and 18F26K22's PORTB writes as "??": the 18F452.
         {4, "DEFINE DEBUG_REG PORTB\nDEFINE DEBUG_BIT 3\nDEFINE DEBUG_BAUD 9600\nDEBUG $55, $A3\n", 9600, 1, "18F452"},
@@ -160,38 +241,35 @@ TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
         {16, "m VAR WORD\np VAR BYTE\nm = 813 + $4000 : p = 3\nSEROUT2 p, m, [$55, $A3]\n", 1e6 / 833, 0, "18F452"},
         {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1, "18F452"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.osc) + " MHz on the " + c.device + ": " + c.statement);
-        test::TempDir dir;
-        const Build b =
-            Compile(dir, "bits", "DEFINE OSC " + std::to_string(c.osc) + "\n" + c.statement + "done:\nEND\n", c.device);
-        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        const double bitCycles = c.osc * 1e6 / 4 / c.baud;
-        const std::vector<Edge> edges = Edges(WriteLog(b, {"portb"}), "portb", 3);
-        EXPECT_EQ(Decode(edges, bitCycles, c.idle), (std::vector<int>{0x55, 0xA3}));
-        EXPECT_LT(WorstDeviation(edges, bitCycles, c.idle), 1.0);
-    }
+    cases.insert(cases.end(), pic18.begin(), pic18.end());
+    ExpectBitTimes(cases);
 }
 
-TEST(SerialOutRun, ParityAndOpenDrainLevels) {
+TEST_P(SerialOutOnPart, SoftwareSerialBitTimesStayWithinOnePerCent) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    // Mode bit 13: 7 data bits and even parity; "C" ($43) has 3 ones, so bit 7 is set; "A" and
-    // "0" ($41, $30) have 2. Bit 15: open drain, the direction bit carries the level; the
-    // latch stays low.
-    for (const char* device : {"16F628A", "18F452"}) {
-        SCOPED_TRACE(device);
-        test::TempDir dir;
-        const Build b = Compile(dir, "par",
-                                "SEROUT2 PORTB.4, 84 + $2000, [\"C\", \"A\"]\n"
-                                "SEROUT2 6, 84 + $8000, [\"0\"]\n"
-                                "SEROUT 7, 10, [\"1\"]\n"
-                                "done:\nEND\n",
-                                device);
-        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        const std::string log = WriteLog(b, {"portb", "trisb"});
+    ExpectBitTimes(BitCases(Device()));
+}
+
+// Mode bit 13: 7 data bits and even parity; "C" ($43) has 3 ones, so bit 7 is set; "A" and
+// "0" ($41, $30) have 2. Bit 15: open drain, the direction bit carries the level; the latch
+// stays low. On test pins 4, 6 and 7 of eight (RB4, RB6, RB7 of the 16F628A).
+void ExpectParityAndOpenDrain(const std::string& device) {
+    SCOPED_TRACE(device);
+    const TestPins pins = PinsOf(device);
+    const size_t p4 = pins.Of8(4), p6 = pins.Of8(6), p7 = pins.Of8(7);
+    test::TempDir dir;
+    const Build b = Compile(dir, "par",
+                            "SEROUT2 " + pins.PortBit(p4) + ", 84 + $2000, [\"C\", \"A\"]\n"
+                            "SEROUT2 " + pins.Number(p6) + ", 84 + $8000, [\"0\"]\n"
+                            "SEROUT " + pins.Number(p7) + ", 10, [\"1\"]\n"
+                            "done:\nEND\n",
+                            device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const std::string log = WriteLog(b, {pins.port, pins.tris});
+    {
         // Read as 7E1, as qlx-sim reads the mode: the characters, each with its parity right.
         sim::SerialDecoder parity(104, false, true, {7, sim::Parity::Even});
-        for (const Edge& e : Edges(log, "portb", 4)) parity.Feed(e);
+        for (const Edge& e : Edges(log, pins.port, pins.Bit(p4))) parity.Feed(e);
         parity.Finish(UINT64_MAX / 2);
         std::vector<int> chars;
         for (const sim::SerialFrame& f : parity.Take()) {
@@ -200,33 +278,54 @@ TEST(SerialOutRun, ParityAndOpenDrainLevels) {
             EXPECT_FALSE(f.framingError) << f.byte;
         }
         EXPECT_EQ(chars, (std::vector<int>{'C', 'A'}));
-        EXPECT_EQ(Decode(Edges(log, "portb", 4), 104, 1), (std::vector<int>{0xC3, 0x41})) << "the parity bit in bit 7";
-        EXPECT_EQ(Decode(Edges(log, "trisb", 6), 104, 1), (std::vector<int>{0x30}));
-        EXPECT_LT(WorstDeviation(Edges(log, "trisb", 6), 104, 1), 1.0);
+        EXPECT_EQ(Decode(Edges(log, pins.port, pins.Bit(p4)), 104, 1), (std::vector<int>{0xC3, 0x41}))
+            << "the parity bit in bit 7";
+        EXPECT_EQ(Decode(Edges(log, pins.tris, pins.Bit(p6)), 104, 1), (std::vector<int>{0x30}));
+        EXPECT_LT(WorstDeviation(Edges(log, pins.tris, pins.Bit(p6)), 104, 1), 1.0);
         // SEROUT mode 10 (OT9600): open drain as well.
-        EXPECT_EQ(Decode(Edges(log, "trisb", 7), 1e6 / 9600, 1), (std::vector<int>{0x31}));
+        EXPECT_EQ(Decode(Edges(log, pins.tris, pins.Bit(p7)), 1e6 / 9600, 1), (std::vector<int>{0x31}));
     }
+}
+
+TEST(SerialOutRun, ParityAndOpenDrainLevels) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* device : {"16F628A", "18F452"}) ExpectParityAndOpenDrain(device);
+}
+
+TEST_P(SerialOutOnPart, ParityAndOpenDrainLevels) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectParityAndOpenDrain(Device());
+}
+
+// On test pin 1 (RB1 of the 16F628A); the character after "Q" is $40 + p, p the pin number.
+void ExpectPinsAndModesInVariables(const std::string& device, bool logged) {
+    SCOPED_TRACE(device);
+    const TestPins pins = PinsOf(device);
+    test::TempDir dir;
+    const Build b = Compile(dir, "vars",
+                            "INCLUDE \"MODEDEFS.BAS\"\nDEFINE OSC 20\n"
+                            "w VAR WORD\nm VAR WORD\np VAR BYTE\nc VAR BYTE\n"
+                            "w = 65535 : m = 84 : p = " + pins.Number(1) + " : c = \"Q\"\n"
+                            "SEROUT2 " + pins.PortBit(1) + ", 84, [\"A\", DEC w, \",\"]\n"
+                            "SEROUT2 p, m, 2, [\"B\", SDEC w, \",\", HEX4 c, \",\"]\n"
+                            "SEROUT " + pins.Number(1) + ", T9600, [\"C\", #w, \",\", c, $40 + p]\n"
+                            "m = T9600\n"
+                            "SEROUT p, m, [\",D\", #c, \"|\"]\n"
+                            "done:\nEND\n",
+                            device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    const char after = static_cast<char>('@' + pins.numbers[1]);
+    EXPECT_EQ((logged ? Sent : Received)(b, pins.Sim(1), 9600, 20), std::string("A65535,B-1,0051,C65535,Q") + after + ",D81");
 }
 
 TEST(SerialOutRun, Serout2AndSeroutWithPinsAndModesInVariables) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "18F452"}) {
-        SCOPED_TRACE(device);
-        test::TempDir dir;
-        const Build b = Compile(dir, "vars",
-                                "INCLUDE \"MODEDEFS.BAS\"\nDEFINE OSC 20\n"
-                                "w VAR WORD\nm VAR WORD\np VAR BYTE\nc VAR BYTE\n"
-                                "w = 65535 : m = 84 : p = 1 : c = \"Q\"\n"
-                                "SEROUT2 PORTB.1, 84, [\"A\", DEC w, \",\"]\n"
-                                "SEROUT2 p, m, 2, [\"B\", SDEC w, \",\", HEX4 c, \",\"]\n"
-                                "SEROUT 1, T9600, [\"C\", #w, \",\", c, 1 + p]\n"
-                                "m = T9600\n"
-                                "SEROUT p, m, [\",D\", #c, \"|\"]\n"
-                                "done:\nEND\n",
-                                device);
-        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        EXPECT_EQ(Received(b, "portb1", 9600, 20), "A65535,B-1,0051,C65535,Q<02>,D81");
-    }
+    for (const char* device : {"16F628A", "18F452"}) ExpectPinsAndModesInVariables(device, false);
+}
+
+TEST_P(SerialOutOnPart, Serout2AndSeroutWithPinsAndModesInVariables) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectPinsAndModesInVariables(Device(), true);
 }
 
 // Statements enough to push the code after them into the 16F877A's second code page.
@@ -280,88 +379,112 @@ std::string ConsoleText(const std::string& output) {
 // SEROUT2 with a flow pin waits for it at the level of a start bit (low in true mode) before
 // each character; with a timeout it gives up after that many milliseconds and goes on at the
 // label. On the 16F877A the statements lie in the second code page, the routines in the first.
-TEST(SerialOutRun, Serout2FlowPinAndTimeout) {
-    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "16F877A", "18F452"}) {
-        for (const bool ready : {true, false}) {
-            SCOPED_TRACE(std::string(device) + (ready ? ": flow pin low" : ": flow pin high"));
-            test::TempDir dir;
-            const Build b = Compile(dir, "flow",
-                                    (std::string(device) == "16F877A" ? PageFiller() : "") +
-                                        "w VAR WORD\nr VAR BYTE\nw = 321\n"
-                                        "SEROUT2 PORTB.1\\PORTB.4, 84, [\"A\", DEC w]\n"
-                                        "start:\n"
-                                        "SEROUT2 PORTB.1\\PORTB.5, 84, 20, nope, [\"B\", DEC w, \"|\"]\n"
-                                        "r = 2\nGOTO done\n"
-                                        "nope:\nr = 3\n"
-                                        "done:\nEND\n",
-                                    device);
-            ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-            if (std::string(device) == "16F877A") {
-                EXPECT_GE(b.At("_start").address, 0x800);
-            }
-            const std::string output = Simulate(b,
-                                                "module library libgpsim_modules.so.0\n"
-                                                "module load usart U1\nU1.rxbaud = 9600\nU1.console = true\n"
-                                                "frequency 4000000\nnode n1\nattach n1 portb1 U1.RXPIN\n" +
-                                                    std::string(ready ? "portb = 0x00\n" : "portb = 0x20\n") +
-                                                    "break e _start\nbreak e _done\nbreak c 2000000\n"
-                                                    "run\nrun\necho QLXDUMPR\ndump r\n");
-            EXPECT_EQ(output.find("cycle break"), std::string::npos) << output;
-            const auto ram = RamDump(output);
-            EXPECT_EQ(ValueOf(ram, b.At("_r"), 'B'), ready ? 2u : 3u);
-            EXPECT_EQ(ConsoleText(output), ready ? "A321B321|" : "A321");
-            const std::vector<uint64_t> cycles = BreakCycles(output);
-            ASSERT_EQ(cycles.size(), 2u) << output;
-            if (!ready) {
-                // 20 ms at 4 MHz are 20000 cycles; the statement's set-up adds a few.
-                EXPECT_GE(cycles[1] - cycles[0], 20000u);
-                EXPECT_LE(cycles[1] - cycles[0], 20500u);
-            }
+// The line on test pin 1, the flow pins on pins 6 and 7 of eight (RB1, RB6, RB7 of the 16F628A).
+void ExpectFlowPinAndTimeout(const std::string& device, bool logged) {
+    const TestPins pins = PinsOf(device);
+    const size_t flowA = pins.Of8(6), flowB = pins.Of8(7);
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(device + (ready ? ": flow pin low" : ": flow pin high"));
+        test::TempDir dir;
+        const std::string line = pins.PortBit(1) + "\\";
+        const Build b = Compile(dir, "flow",
+                                (device == "16F877A" ? PageFiller() : "") +
+                                    "w VAR WORD\nr VAR BYTE\nw = 321\n"
+                                    "SEROUT2 " + line + pins.PortBit(flowA) + ", 84, [\"A\", DEC w]\n"
+                                    "start:\n"
+                                    "SEROUT2 " + line + pins.PortBit(flowB) + ", 84, 20, nope, [\"B\", DEC w, \"|\"]\n"
+                                    "r = 2\nGOTO done\n"
+                                    "nope:\nr = 3\n"
+                                    "done:\nEND\n",
+                                device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        if (device == "16F877A") {
+            EXPECT_GE(b.At("_start").address, 0x800);
+        }
+        const std::string output = Simulate(b,
+                                            "module library libgpsim_modules.so.0\n"
+                                            "module load usart U1\nU1.rxbaud = 9600\nU1.console = true\n"
+                                            "frequency 4000000\nnode n1\nattach n1 " + pins.Sim(1) + " U1.RXPIN\n" +
+                                                PinStimulus("fa", pins.Sim(flowA), 0, {}) +
+                                                PinStimulus("fb", pins.Sim(flowB), ready ? 0 : 1, {}) +
+                                                "log w " + pins.port + "\nlog on writes.log\n"
+                                                "break e _start\nbreak e _done\nbreak c 2000000\n"
+                                                "run\nrun\nlog off\necho QLXDUMPR\ndump r\n");
+        EXPECT_EQ(output.find("cycle break"), std::string::npos) << output;
+        const auto ram = RamDump(output);
+        EXPECT_EQ(ValueOf(ram, b.At("_r"), 'B'), ready ? 2u : 3u);
+        std::string text = ConsoleText(output);
+        if (logged) {
+            text.clear();
+            const auto written = LoggedWrites(test::ReadFile(b.dir + "/writes.log"), ram);
+            for (int c : Decode(sim::BitEdges(written, pins.port, pins.Bit(1)), 104, 1)) text += static_cast<char>(c);
+        }
+        EXPECT_EQ(text, ready ? "A321B321|" : "A321");
+        const std::vector<uint64_t> cycles = BreakCycles(output);
+        ASSERT_EQ(cycles.size(), 2u) << output;
+        if (!ready) {
+            // 20 ms at 4 MHz are 20000 cycles; the statement's set-up adds a few.
+            EXPECT_GE(cycles[1] - cycles[0], 20000u);
+            EXPECT_LE(cycles[1] - cycles[0], 20500u);
         }
     }
 }
 
+TEST(SerialOutRun, Serout2FlowPinAndTimeout) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* device : {"16F628A", "16F877A", "18F452"}) ExpectFlowPinAndTimeout(device, false);
+}
+
+// The 12F675's statement RAM cannot hold the flow pin and timeout (MissingHardwareStopsTheAssembly).
+class SeroutFlowOnPart : public SerialOutOnPart {};
+
+TEST_P(SeroutFlowOnPart, Serout2FlowPinAndTimeout) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    ExpectFlowPinAndTimeout(Device(), true);
+}
+
+// A display's wiring (ports by their letter: 'a' is PORTA), the DEFINEs that say so and what
+// they make of the display.
+struct LcdWiring {
+    std::string defines;
+    char dataReg;
+    int dataShift, bits;
+    char rsReg;
+    int rsBit;
+    char eReg;
+    int eBit;
+    int function;  // the function set command: width and lines
+    int commandUs, dataUs;
+};
+
 // LCDOUT: the display is set up on first use (the interface width, function set, display on,
 // entry mode, clear), then every character is a data write and the one after $FE a command;
 // clear waits LCD_COMMANDUS, other characters LCD_DATAUS.
-TEST(SerialOutRun, LcdoutWritesTheDisplay) {
-    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    struct Wiring {
-        const char* defines;
-        int dataReg, dataShift, bits, rsReg, rsBit, eReg, eBit;
-        int function;  // the function set command: width and lines
-        int commandUs, dataUs;
-    };
-    // PORTA is 0, PORTB 1. RA4 is an open-drain pin, so RS goes elsewhere.
-    const Wiring wirings[] = {
-        {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\n", 0, 0, 4, 1, 4, 1, 3, 0x28, 2000, 50},
-        {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
-         "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\n"
-         "DEFINE LCD_DATAUS 100\n",
-         1, 4, 4, 0, 1, 0, 2, 0x20, 3000, 100},
-        {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
-         "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\n",
-         1, 0, 8, 0, 0, 0, 1, 0x38, 2000, 50},
-    };
-    for (const Wiring& w : wirings) {
-        SCOPED_TRACE(w.defines);
+void ExpectLcdoutWrites(const std::string& device, const std::vector<LcdWiring>& wirings) {
+    for (const LcdWiring& w : wirings) {
+        SCOPED_TRACE(device + ": " + w.defines);
         test::TempDir dir;
         const Build b = Compile(dir, "lcd",
-                                std::string(w.defines) +
+                                w.defines +
                                     "w VAR WORD\nw = 42\n"
                                     "LCDOUT $FE, 1, \"Hi\", DEC w\n"
                                     "LCDOUT $FE, $C0, \"x\"\n"
-                                    "done:\nEND\n");
+                                    "done:\nEND\n",
+                                device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        // PORTA is 0, PORTB 1 in the wiring table.
-        auto pin = [](int reg, int bit) { return sim::Pin{reg ? "b" : "a", bit}; };
+        auto pin = [](char reg, int bit) { return sim::Pin{std::string(1, reg), bit}; };
         sim::LcdWiring wiring;
         for (int i = 0; i < w.bits; ++i) wiring.data.push_back(pin(w.dataReg, w.dataShift + i));
         wiring.rs = pin(w.rsReg, w.rsBit);
         wiring.e = pin(w.eReg, w.eBit);
+        std::vector<std::string> ports;
+        for (char reg : {w.dataReg, w.rsReg, w.eReg})
+            if (std::find(ports.begin(), ports.end(), std::string("port") + reg) == ports.end())
+                ports.push_back(std::string("port") + reg);
         sim::LcdDecoder lcd(wiring);
-        lcd.FeedLoggedWrites(LoggedWrites(WriteLog(b, {"porta", "portb"})));
+        std::map<int, int> after;
+        const std::string log = WriteLog(b, ports, &after);
+        lcd.FeedLoggedWrites(LoggedWrites(log, after));
         const std::vector<sim::LcdDecoder::Byte>& raw = lcd.Writes();
         // Power-up: three times "8-bit interface", then (4 bits) the switch to 4 bits.
         const size_t wake = w.bits == 4 ? 4 : 3;
@@ -390,6 +513,43 @@ TEST(SerialOutRun, LcdoutWritesTheDisplay) {
     }
 }
 
+TEST(SerialOutRun, LcdoutWritesTheDisplay) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    // RA4 is an open-drain pin, so RS goes elsewhere.
+    ExpectLcdoutWrites("16F628A",
+                       {
+                           {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\n", 'a', 0, 4, 'b', 4, 'b', 3, 0x28, 2000, 50},
+                           {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
+                            "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\n"
+                            "DEFINE LCD_DATAUS 100\n",
+                            'b', 4, 4, 'a', 1, 'a', 2, 0x20, 3000, 100},
+                           {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
+                            "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\n",
+                            'b', 0, 8, 'a', 0, 'a', 1, 0x38, 2000, 50},
+                       });
+}
+
+// On a part's test port of eight pins: 4 bits on bits 0..3 with RS and E on bits 4 and 5, one
+// line; 8 bits on the whole port with RS and E on RA0 and RA1. The 12F675's five pins cannot
+// carry a display.
+class LcdoutOnPart : public SerialOutOnPart {};
+
+TEST_P(LcdoutOnPart, LcdoutWritesTheDisplay) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string x = pins.Reg();
+    const char reg = pins.port.back();
+    ExpectLcdoutWrites(Device(),
+                       {
+                           {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_DBIT 0\nDEFINE LCD_RSREG " + x +
+                                "\nDEFINE LCD_RSBIT 4\nDEFINE LCD_EREG " + x +
+                                "\nDEFINE LCD_EBIT 5\nDEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\nDEFINE LCD_DATAUS 100\n",
+                            reg, 0, 4, reg, 4, reg, 5, 0x20, 3000, 100},
+                           {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
+                                "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\n",
+                            reg, 0, 8, 'a', 0, 'a', 1, 0x38, 2000, 50},
+                       });
+}
+
 TEST(SerialOutRun, DebugOnThe16F84A) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
@@ -415,6 +575,7 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         {"16F628A", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 16F628A has no second UART"},
         {"16F877A", "HSEROUT2 [\"A\"]", "HSEROUT2: the 16F877A has no second UART"},
         {"16F84A", "SEROUT2 1\\2, 84, [\"A\"]", "SEROUT2 flow pin and timeout: too little RAM for them on this device"},
+        {"12F675", "SEROUT2 1\\2, 84, [\"A\"]", "SEROUT2 flow pin and timeout: too little RAM for them on this device"},
         {"16F1503", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F1503 has no UART"},
         // Output commands the PIC18 library has no routines for yet stop the same way.
         {"18F452", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 18F452 has no second UART"},
@@ -428,6 +589,10 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pic14, SerialOutOnPart, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+INSTANTIATE_TEST_SUITE_P(Pic14, LcdoutOnPart, ::testing::Values("16F88", "16F887", "16F690"));
+INSTANTIATE_TEST_SUITE_P(Pic14, SeroutFlowOnPart, ::testing::Values("16F88", "16F887", "16F690"));
 
 }  // namespace
 }  // namespace qlx::e2e

@@ -87,7 +87,7 @@ std::vector<std::vector<Edge>> RunLoggingPins(const Build& b, const TestPins& pi
 struct InputPins {
     explicit InputPins(const std::string& device) : pins(PinsOf(device)) {}
     TestPins pins;
-    size_t At(int k) const { return pins.size() + static_cast<size_t>(k) - 8; }
+    size_t At(int k) const { return pins.Of8(k); }
     std::string N(int k) const { return pins.Number(At(k)); }
     std::string Sim(int k) const { return pins.Sim(At(k)); }
     std::string PortBit(int k) const { return pins.PortBit(At(k)); }
