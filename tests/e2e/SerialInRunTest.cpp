@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Devices, HserinItemsRun,
                                            std::pair<std::string, std::string>{"16F1825", "portc5"},
                                            std::pair<std::string, std::string>{"18F452", "portc7"}),
                          [](const auto& info) { return info.param.first; });
+// The 16F88's USART receives on RB2.
+INSTANTIATE_TEST_SUITE_P(Pic14, HserinItemsRun,
+                         ::testing::Values(std::pair<std::string, std::string>{"16F88", "portb2"}),
+                         [](const auto& info) { return info.param.first; });
 
 // The second EUSART: HSERIN2's items fed on its RX pin at 9600 baud and sent back by HSEROUT2 on
 // its TX pin, while the first EUSART sends at 2400 baud on its own pin; HSERIN2's timeout label;
@@ -400,6 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoftwareReceiverRun, ::testing::Values("16F628
 INSTANTIATE_TEST_SUITE_P(Pic18, SoftwareReceiverRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 // Pins 0, 3 and 4 are RA0, RA3 (input only, as DEBUGIN needs) and RA4 on the 14-pin parts.
 INSTANTIATE_TEST_SUITE_P(Enhanced, SoftwareReceiverRun, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Pic14, SoftwareReceiverRun, ::testing::Values("16F88", "16F887"));
 
 // The 16F84A keeps only eight state bytes: the STR terminator waits in a work register.
 TEST(SerialInRun, SoftwareReceiverOn16F84A) {
