@@ -137,14 +137,15 @@ TEST_P(X10Run, XoutSendsFramePairsWithTheirGaps) {
 
 // X10_BURSTUS scales the burst (here to fit a faster square wave), at any OSC and on every
 // device; the 16F84A's 8 bytes of statement state suffice, the 16F877A's routines sit on page 0
-// while the program's code runs from page 1.
+// while the program's code runs from page 1, the PIC18 parts run up to 64 MHz.
 TEST(X10DevicesRun, BurstLengthFollowsTheDefineAndTheClock) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm/gpsim not installed";
     struct Case {
         const char* device;
         int osc;
     };
-    for (const Case& c : {Case{"16F84A", 4}, Case{"16F628A", 10}, Case{"16F877A", 20}}) {
+    for (const Case& c : {Case{"16F84A", 4}, Case{"16F628A", 10}, Case{"16F877A", 20}, Case{"18F452", 40},
+                          Case{"18F26K22", 64}}) {
         test::TempDir dir;
         std::string source = "DEFINE OSC " + std::to_string(c.osc) + "\nDEFINE X10_BURSTUS 300\n";
         if (std::string(c.device) == "16F877A") source += "GOTO far\n@ ORG 0x800\nfar:\n";
