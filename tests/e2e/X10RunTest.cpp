@@ -176,9 +176,9 @@ TEST_P(X10Run, XinReadsFramesAndTimesOut) {
                               "w1 VAR WORD\nb VAR BYTE\nw2 VAR WORD\nw3 VAR WORD\nr VAR BYTE\n"
                               "w3 = $1234 : r = 0\n"
                               "XIN " + pair + ", [w1, b]\n"
-                              "XIN " + pair + ", 30, late, [w3]\n"
+                              "XIN " + pair + ", 30, expired, [w3]\n"
                               "r = 1\n"
-                              "late:\n"
+                              "expired:\n"
                               "XIN " + pins.PortBit(0) + ", " + pins.PortBit(1) + ", 100, never, [w2]\n"
                               "r = r + 2\n"
                               "never:\n"
@@ -233,10 +233,10 @@ TEST_P(X10Run, NoMainsEndsHalfCyclesAfter20ms) {
     const std::string pair = Data() + ", " + Zc();
     const Build b = CompileOk(dir,
                               "w VAR WORD\nr VAR BYTE\nw = 7 : r = 0\n"
-                              "start:\nXIN " + pair + ", 3, late, [w]\nr = 1\nlate:\n"
+                              "start:\nXIN " + pair + ", 3, expired, [w]\nr = 1\nexpired:\n"
                               "XOUT " + pair + ", [0\\0\\1]\ndone:\nEND\n",
                               Device());
-    const std::string output = Simulate(b, "break e _start\nbreak e _late\nbreak e _done\nbreak c 3000000\n"
+    const std::string output = Simulate(b, "break e _start\nbreak e _expired\nbreak e _done\nbreak c 3000000\n"
                                            "run\nrun\nrun\necho QLXDUMPR\ndump r\n");
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 3u) << output;
@@ -250,6 +250,7 @@ TEST_P(X10Run, NoMainsEndsHalfCyclesAfter20ms) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, X10Run, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic14, X10Run, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+INSTANTIATE_TEST_SUITE_P(Pic18, X10Run, ::testing::Values("18F452", "18F4550", "18F26K22"));
 
 }  // namespace
 }  // namespace qlx::e2e
