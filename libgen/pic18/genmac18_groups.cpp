@@ -45,17 +45,17 @@ namespace {
 
 bool StartsWith(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
 
-// The families of the shared groups whose routines QLX18.LIB has: DEBUG, SEROUT, SEROUT2 and
-// HSEROUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN, HSERIN,
-// SERIN2 and SERIN (formatted input, QLX14SIN.LIB), the timed pin commands with their
+// The families of the shared groups whose routines QLX18.LIB has: DEBUG, SEROUT, SEROUT2,
+// HSEROUT and LCDOUT with their items (the formatted output engine of QLX14SER.LIB), DEBUGIN,
+// HSERIN, SERIN2 and SERIN (formatted input, QLX14SIN.LIB), the timed pin commands with their
 // statement steps (QLX14TIM.LIB), SHIFTIN, SHIFTOUT, I2CREAD and I2CWRITE (QLX14CLK.LIB),
-// OWIN and OWOUT (QLX14OW.LIB), XIN and XOUT (QLX14X10.LIB).
+// OWIN, OWOUT and LCDIN (QLX14OW.LIB), XIN and XOUT (QLX14X10.LIB).
 bool Ported(const std::string& name) {
     if (StartsWith(name, "DEBUG")) return true;
     if (StartsWith(name, "SHIFT") || StartsWith(name, "I2C") || StartsWith(name, "OW")) return true;
     if (StartsWith(name, "XIN") || StartsWith(name, "XOUT") || name == "XDPIN" || name == "XZPIN") return true;
     for (const char* timed : {"PULS", "RCTIME", "COUNT", "POT", "NAP", "SLEEP", "FREQOUT", "DTMF", "SOUND", "PWM",
-                              "BUTTON"})
+                              "BUTTON", "LCDOUT", "LCDIN"})
         if (StartsWith(name, timed)) return true;
     if (StartsWith(name, "HSEROUT") || StartsWith(name, "HSERIN")) return true;
     if (StartsWith(name, "SERIN") || name == "SERTIME") return true;

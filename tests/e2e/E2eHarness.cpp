@@ -231,4 +231,9 @@ LabelStop RunToLabelWithCycle(const Build& build, const std::string& label, uint
     return s;
 }
 
+std::string LcdPinRegister(const std::string& device, const std::string& port) {
+    if (device.rfind("18", 0) == 0 && port.rfind("port", 0) == 0) return "lat" + port.substr(4);
+    return port;
+}
+
 }  // namespace qlx::e2e

@@ -36,12 +36,14 @@ using Pulse = sim::LcdDecoder::EnablePulse;
 
 sim::Pin PinOf(char reg, int bit) { return sim::Pin{std::string(1, reg), bit}; }
 
-// The gpsim registers of the ports the wiring uses and of their directions.
-std::vector<std::string> Registers(const Wiring& w) {
+// The gpsim registers that drive the ports the wiring uses (LcdPinRegister) and of their
+// directions.
+std::vector<std::string> Registers(const Wiring& w, const std::string& device) {
     std::vector<std::string> regs;
     for (char reg : {w.dataReg, w.rsReg, w.eReg, w.rwReg}) {
         const std::string port = std::string("port") + reg;
-        if (std::find(regs.begin(), regs.end(), port) == regs.end()) regs.insert(regs.end(), {port, TrisOf(port)});
+        const std::string driven = LcdPinRegister(device, port);
+        if (std::find(regs.begin(), regs.end(), driven) == regs.end()) regs.insert(regs.end(), {driven, TrisOf(port)});
     }
     return regs;
 }
@@ -108,7 +110,7 @@ std::string Answer(const std::vector<Pulse>& pulses, const std::vector<int>& byt
 // Runs to _done with the port and direction writes of the wiring logged; returns the RAM there.
 std::map<int, int> RunLogged(const Build& b, const Wiring& w, const std::string& stimulus, std::string& log) {
     std::string logs;
-    for (const std::string& reg : Registers(w)) logs += "log w " + reg + "\n";
+    for (const std::string& reg : Registers(w, b.device)) logs += "log w " + reg + "\n";
     const std::string output = Simulate(b, stimulus + "break e _done\nbreak c 2000000\n" + logs +
                                                "log on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
@@ -170,9 +172,9 @@ void ExpectReadsBytesIntoVariables(const std::string& device, const std::vector<
         test::TempDir dir;
         const Build b = Compile(dir, "lcdin",
                                 w.defines +
-                                    "a VAR BYTE\nc VAR BYTE\nw VAR WORD\nr VAR BYTE[3]\n"
+                                    "v VAR BYTE\nc VAR BYTE\nw VAR WORD\nr VAR BYTE[3]\n"
                                     "w = $FFFF : r[1] = 7\n"
-                                    "LCDIN $80, [a, c]\n"
+                                    "LCDIN $80, [v, c]\n"
                                     "LCDOUT $FE, $C0, \"x\"\n"
                                     "LCDIN [w, r[1]]\n"
                                     "done:\nEND\n",
@@ -191,7 +193,7 @@ void ExpectReadsBytesIntoVariables(const std::string& device, const std::vector<
         const int function = 0x28 | (w.bits == 8 ? 0x10 : 0);
         const std::vector<std::pair<int, int>> expected = {
             {0, function}, {0, 0x0C}, {0, 0x06}, {0, 0x01},  // set-up
-            {0, 0x80},     {3, 0},    {3, 0},                // LCDIN $80, [a, c]
+            {0, 0x80},     {3, 0},    {3, 0},                // LCDIN $80, [v, c]
             {0, 0xC0},     {1, 'x'},                         // LCDOUT
             {3, 0},        {3, 0}};                          // LCDIN [w, r[1]]
         EXPECT_EQ(bytes, expected);
@@ -209,12 +211,12 @@ void ExpectReadsBytesIntoVariables(const std::string& device, const std::vector<
         EXPECT_EQ(first.rwLatchAtEnd, 0);
         EXPECT_FALSE(first.rwInputAtEnd);
         EXPECT_FALSE(first.dataInputAtEnd) << "data pins outputs again";
-        EXPECT_EQ(ValueOf(ram, b.At("_a"), 'B'), 0u);
+        EXPECT_EQ(ValueOf(ram, b.At("_v"), 'B'), 0u);
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0u);
 
         // The display answers in those pulses.
         ram = RunLogged(b, w, Answer(first.pulses, {0xA5, 0x3C, 0x96, 0xC3}, w), log);
-        EXPECT_EQ(ValueOf(ram, b.At("_a"), 'B'), 0xA5u);
+        EXPECT_EQ(ValueOf(ram, b.At("_v"), 'B'), 0xA5u);
         EXPECT_EQ(ValueOf(ram, b.At("_c"), 'B'), 0x3Cu);
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x96u) << "a word gets the byte, high byte 0";
         const Location r = b.At("_r");
@@ -270,6 +272,7 @@ TEST_P(LcdInOnPart, LcdoutHoldsTheRwPinLow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pic14, LcdInOnPart, ::testing::Values("16F88", "16F887", "16F690"));
+INSTANTIATE_TEST_SUITE_P(Pic18, LcdInOnPart, ::testing::Values("18F452", "18F4550", "18F26K22"));
 
 // Reading needs the RW pin: without it the assembly stops with a message saying so; half an RW
 // definition stops LCDOUT too.

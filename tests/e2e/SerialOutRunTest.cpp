@@ -478,9 +478,10 @@ void ExpectLcdoutWrites(const std::string& device, const std::vector<LcdWiring>&
         wiring.rs = pin(w.rsReg, w.rsBit);
         wiring.e = pin(w.eReg, w.eBit);
         std::vector<std::string> ports;
-        for (char reg : {w.dataReg, w.rsReg, w.eReg})
-            if (std::find(ports.begin(), ports.end(), std::string("port") + reg) == ports.end())
-                ports.push_back(std::string("port") + reg);
+        for (char reg : {w.dataReg, w.rsReg, w.eReg}) {
+            const std::string driven = LcdPinRegister(device, std::string("port") + reg);
+            if (std::find(ports.begin(), ports.end(), driven) == ports.end()) ports.push_back(driven);
+        }
         sim::LcdDecoder lcd(wiring);
         std::map<int, int> after;
         const std::string log = WriteLog(b, ports, &after);
@@ -579,7 +580,6 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         {"16F1503", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F1503 has no UART"},
         // Output commands the PIC18 library has no routines for yet stop the same way.
         {"18F452", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 18F452 has no second UART"},
-        {"18F452", "LCDOUT \"A\"", "not implemented by the library yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -592,6 +592,7 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
 
 INSTANTIATE_TEST_SUITE_P(Pic14, SerialOutOnPart, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
 INSTANTIATE_TEST_SUITE_P(Pic14, LcdoutOnPart, ::testing::Values("16F88", "16F887", "16F690"));
+INSTANTIATE_TEST_SUITE_P(Pic18, LcdoutOnPart, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic14, SeroutFlowOnPart, ::testing::Values("16F88", "16F887", "16F690"));
 
 }  // namespace
