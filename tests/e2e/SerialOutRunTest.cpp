@@ -217,11 +217,12 @@ void ExpectBitTimes(const std::vector<BitCase>& cases) {
         SCOPED_TRACE(std::to_string(c.osc) + " MHz on the " + c.device + ": " + c.statement);
         test::TempDir dir;
         const Build b =
-            Compile(dir, "bits", "DEFINE OSC " + std::to_string(c.osc) + "\n" + c.statement + "done:\nEND\n", c.device);
+            Compile(dir, "bits", ClockDefines(c.device, c.osc) + c.statement + "done:\nEND\n", c.device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
         const TestPins pins = PinsOf(c.device);
         const double bitCycles = c.osc * 1e6 / 4 / c.baud;
-        const std::vector<Edge> edges = Edges(WriteLog(b, {pins.port}), pins.port, pins.Bit(c.pin));
+        // The line's writes go to the port or, where the part drives its pins through one, its latch.
+        const std::vector<Edge> edges = Edges(WriteLog(b, {pins.written}), pins.written, pins.Bit(c.pin));
         EXPECT_EQ(Decode(edges, bitCycles, c.idle), (std::vector<int>{0x55, 0xA3}));
         EXPECT_LT(WorstDeviation(edges, bitCycles, c.idle), 1.0);
     }
@@ -242,6 +243,12 @@ TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
         {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1, "18F452"},
     };
     cases.insert(cases.end(), pic18.begin(), pic18.end());
+    // The enhanced parts, which drive the line through the latch (an external clock where the
+    // internal oscillator has no such frequency).
+    for (const char* enhanced : {"16F1825", "16F1823"}) {
+        const std::vector<Case> more = BitCases(enhanced);
+        cases.insert(cases.end(), more.begin(), more.end());
+    }
     ExpectBitTimes(cases);
 }
 
@@ -265,11 +272,11 @@ void ExpectParityAndOpenDrain(const std::string& device) {
                             "done:\nEND\n",
                             device);
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    const std::string log = WriteLog(b, {pins.port, pins.tris});
+    const std::string log = WriteLog(b, {pins.written, pins.tris});
     {
         // Read as 7E1, as qlx-sim reads the mode: the characters, each with its parity right.
         sim::SerialDecoder parity(104, false, true, {7, sim::Parity::Even});
-        for (const Edge& e : Edges(log, pins.port, pins.Bit(p4))) parity.Feed(e);
+        for (const Edge& e : Edges(log, pins.written, pins.Bit(p4))) parity.Feed(e);
         parity.Finish(UINT64_MAX / 2);
         std::vector<int> chars;
         for (const sim::SerialFrame& f : parity.Take()) {
@@ -278,7 +285,7 @@ void ExpectParityAndOpenDrain(const std::string& device) {
             EXPECT_FALSE(f.framingError) << f.byte;
         }
         EXPECT_EQ(chars, (std::vector<int>{'C', 'A'}));
-        EXPECT_EQ(Decode(Edges(log, pins.port, pins.Bit(p4)), 104, 1), (std::vector<int>{0xC3, 0x41}))
+        EXPECT_EQ(Decode(Edges(log, pins.written, pins.Bit(p4)), 104, 1), (std::vector<int>{0xC3, 0x41}))
             << "the parity bit in bit 7";
         EXPECT_EQ(Decode(Edges(log, pins.tris, pins.Bit(p6)), 104, 1), (std::vector<int>{0x30}));
         EXPECT_LT(WorstDeviation(Edges(log, pins.tris, pins.Bit(p6)), 104, 1), 1.0);
@@ -289,7 +296,7 @@ void ExpectParityAndOpenDrain(const std::string& device) {
 
 TEST(SerialOutRun, ParityAndOpenDrainLevels) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "18F452"}) ExpectParityAndOpenDrain(device);
+    for (const char* device : {"16F628A", "18F452", "16F1825", "16F1823"}) ExpectParityAndOpenDrain(device);
 }
 
 TEST_P(SerialOutOnPart, ParityAndOpenDrainLevels) {
