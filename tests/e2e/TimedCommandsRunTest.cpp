@@ -616,6 +616,18 @@ INSTANTIATE_TEST_SUITE_P(Enhanced, PwmRun, ::testing::Values("16F1823", "16F1825
 INSTANTIATE_TEST_SUITE_P(Enhanced, ButtonRun, ::testing::Values("16F1823", "16F1825"));
 INSTANTIATE_TEST_SUITE_P(Enhanced, DtmfRun, ::testing::Values("16F1825"));
 INSTANTIATE_TEST_SUITE_P(Enhanced, ToneRun, ::testing::Values("16F1823", "16F1825"));
+// The PIC18 parts (pins 0..7 on PORTB, driven through LATB). WatchdogWaitRun is not among them:
+// the watchdog's period is a configuration setting there, so NAP and SLEEP wait awake
+// (Pic18TimedClockRunTest).
+INSTANTIATE_TEST_SUITE_P(Pic18, PulsoutRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, FreqoutRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, SoundRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, TimedInputRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, TimedWaitRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, PwmRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, ButtonRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, DtmfRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, ToneRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 
 // Pins the commands cannot use stop the assembly with a message, and so does DTMFOUT on the
 // 16F84A, the 12F675 and the 16F1823, whose statement RAM cannot hold its on and off times.
@@ -632,6 +644,7 @@ TEST(TimedAssemblyRun, RefusedPinsAndDevices) {
         {"X VAR BYTE\nF VAR X.1\nFREQOUT F, 10, 440\n", "16F628A", "timed pin commands need a port bit as their pin"},
         {"DTMFOUT 1, [5]\n", "16F84A", "DTMFOUT: the statement RAM of the library is too small on this device (16F84A)"},
         {"DTMFOUT 1, [5]\n", "12F675", "DTMFOUT: the statement RAM of the library is too small on this device (12F675)"},
+        {"W VAR WORD\nPULSIN LATB.0, 1, W\n", "18F452", "timed pin commands need the port register as their pin, not its latch"},
         {"DTMFOUT 1, [5]\n", "16F1823", "DTMFOUT: the statement RAM of the library is too small on this device (16F1823)"},
         {"PULSOUT 6, 5\n", "16F1825", "pin number names no pin of this device"},
     };
