@@ -217,6 +217,47 @@ TEST(SerialInRun, HserinTimeout) {
     EXPECT_LT(afterByte, 30000 * 1.01) << r.cycle;
 }
 
+// DEFINE HSER_EVEN / HSER_ODD: HSEROUT sends 7 data bits with the parity in bit 7, HSERIN takes a
+// character of right parity with bit 7 cleared and goes to its parity label on a wrong one.
+struct HserParity {
+    std::string device, rx, tx;
+    bool odd;
+};
+
+class HserParityRun : public ::testing::TestWithParam<HserParity> {};
+
+TEST_P(HserParityRun, ParityBitSentAndChecked) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const HserParity& p = GetParam();
+    test::TempDir dir;
+    const Build b = Compile(dir, "hspar",
+                            std::string("DEFINE HSER_BAUD 9600\nDEFINE ") + (p.odd ? "HSER_ODD" : "HSER_EVEN") +
+                                " 1\nG VAR BYTE\nH VAR BYTE\nR VAR BYTE\nH = 5\n"
+                                "HSEROUT [\"AC\"]\nHSERIN perr, [G]\nR = 1\nHSERIN perr, [H]\nR = 2\nGOTO done\n"
+                                "perr:\nR = R + 10\ndone:\nGOTO done\n",
+                            p.device);
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    // 'x' and 'y' with the parity bit the mode wants, then 'y' with the other one.
+    const int flip = p.odd ? 0x80 : 0;
+    const FedRun r = RunFed(b, {{p.rx, 9600, {Even('x') ^ flip, Even('y') ^ flip ^ 0x80}}}, 4, 4000000, {{p.tx, 9600}});
+    // The gpsim session shows a byte above 0x7F as "<XX>".
+    const auto shown = [](int c) {
+        static const std::string digits = "0123456789ABCDEF";
+        return c < 0x80 ? std::string(1, static_cast<char>(c)) : "<" + digits.substr(c >> 4, 1) + digits.substr(c & 15, 1) + ">";
+    };
+    EXPECT_EQ(r.received, shown(Even('A') ^ flip) + shown(Even('C') ^ flip));
+    EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('x')) << "the parity bit is cleared";
+    EXPECT_EQ(Var(b, r, "_R", 'B'), 11u) << "the wrong parity takes the label";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, HserParityRun,
+                         ::testing::Values(HserParity{"16F628A", "portb1", "portb2", false},
+                                           HserParity{"16F628A", "portb1", "portb2", true},
+                                           HserParity{"16F1825", "portc5", "portc4", true},
+                                           HserParity{"18F452", "portc7", "portc6", false},
+                                           HserParity{"18F452", "portc7", "portc6", true}),
+                         [](const auto& info) { return info.param.device + (info.param.odd ? "Odd" : "Even"); });
+
 // The software receivers on one part: the data line on pin 0, DEBUGIN on pin 3, SERIN2's flow
 // pin on pin 4, each where PinPort finds it (PORTB on the 16F628A and the PIC18 parts).
 class SoftwareReceiverRun : public ::testing::TestWithParam<std::string> {
