@@ -500,7 +500,9 @@ TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         });
         ASSERT_NE(pinsBefore, writes.rend());
         EXPECT_GT(pinsBefore->cycle, sclRise[0]);
-        if ((pinsBefore->hidden & 3u) == 0) EXPECT_EQ(pinsBefore->value & 3, 3u);
+        if ((pinsBefore->hidden & 3u) == 0) {
+            EXPECT_EQ(pinsBefore->value & 3, 3u);
+        }
         EXPECT_GE(sclRise[0] - sclFallBefore[0], 24u) << "clock low at least 4.7 us";
         EXPECT_GE(fall[0][0] - sclRise[0], 24u) << "repeated start setup at least 4.7 us";
         ASSERT_LT(static_cast<size_t>(fall - lines.begin()) + 1, lines.size());

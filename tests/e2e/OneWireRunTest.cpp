@@ -165,7 +165,9 @@ TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
     // hides the pin's digit, the value filled in is the released pin's level: not checked.)
     if (!t.latch.empty()) {
         for (const LoggedWrite& w : Writes(log, t.latch)) {
-            if ((w.hidden & 0x20u) == 0) EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+            if ((w.hidden & 0x20u) == 0) {
+                EXPECT_EQ(w.value & 0x20u, 0u) << "cycle " << w.cycle;
+            }
         }
     }
     if (t.latchAddress >= 0) {

@@ -258,10 +258,16 @@ INSTANTIATE_TEST_SUITE_P(Devices, HserParityRun,
                                            HserParity{"18F452", "portc7", "portc6", true}),
                          [](const auto& info) { return info.param.device + (info.param.odd ? "Odd" : "Even"); });
 
-// The software receivers on one part: the data line on pin 0, DEBUGIN on pin 3, SERIN2's flow
-// pin on pin 4, each where PinPort finds it (PORTB on the 16F628A and the PIC18 parts).
+// The software receivers on one part: the data line, DEBUGIN's line and SERIN2's flow pin on the
+// first, fourth and fifth of the pins PinsOf picks (pins 0, 3 and 4 on PORTB of the 16F628A and
+// the PIC18 parts, 8, 11 and 12 on the 16F690's PORTC, GP0, GP4 and GP5 on the 12F675).
 class SoftwareReceiverRun : public ::testing::TestWithParam<std::string> {
 protected:
+    int Line(size_t i) const { return PinsOf(GetParam()).numbers.at(i); }
+    int Data() const { return Line(0); }
+    int DebugLine() const { return Line(3); }
+    int Flow() const { return Line(4); }
+    std::string DataNumber() const { return std::to_string(Data()); }
     std::string Pin(int pin) const { return PinPort(GetParam(), pin).Pin(); }
     // The BASIC name of the port pin `pin` lies on ("PORTB") and the pin ("PORTB.4").
     std::string Port(int pin) const {
@@ -288,11 +294,11 @@ TEST_P(SoftwareReceiverRun, Serin2) {
         const Build b = Compile(dir, "s2",
                                 ClockDefines(GetParam(), rate.osc) +
                                     "U VAR BYTE\nW VAR WORD BANK1\nB VAR BYTE\nC VAR BYTE\nS VAR BYTE[6]\n"
-                                    "R VAR BYTE\nP VAR BYTE\nM VAR WORD\nP = 0\nM = " + mode + "\n"
+                                    "R VAR BYTE\nP VAR BYTE\nM VAR WORD\nP = " + DataNumber() + "\nM = " + mode + "\n"
                                     "SERIN2 P, M, [U]\n"
-                                    "SERIN2 " + PortBit(0) + "\\" + PortBit(4) + ", " + mode + ", [SDEC W, WAIT(\"OK\"), B]\n"
-                                    "SERIN2 0, " + parity + ", perr, [C]\n"
-                                    "SERIN2 0, " + parity + ", perr, 20, tout, [STR S\\5\\13]\n"
+                                    "SERIN2 " + PortBit(Data()) + "\\" + PortBit(Flow()) + ", " + mode + ", [SDEC W, WAIT(\"OK\"), B]\n"
+                                    "SERIN2 " + DataNumber() + ", " + parity + ", perr, [C]\n"
+                                    "SERIN2 " + DataNumber() + ", " + parity + ", perr, 20, tout, [STR S\\5\\13]\n"
                                     "R = 1\nGOTO done\nperr:\nR = 3\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n",
                                 GetParam());
         if (StatementRam(GetParam()) <= 8) {
@@ -304,7 +310,7 @@ TEST_P(SoftwareReceiverRun, Serin2) {
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
         std::vector<int> bytes = Bytes("x-42;OOK#");
         for (int c : {'a', 'h', 'i', '\r'}) bytes.push_back(Even(c));
-        const FedRun r = RunFed(b, {{Pin(0), rate.baud, bytes}}, rate.osc, 40000000);
+        const FedRun r = RunFed(b, {{Pin(Data()), rate.baud, bytes}}, rate.osc, 40000000);
         EXPECT_EQ(Var(b, r, "_U", 'B'), unsigned('x'));
         EXPECT_EQ(Var(b, r, "_W", 'W'), 0x10000u - 42);
         EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('#'));
@@ -312,12 +318,12 @@ TEST_P(SoftwareReceiverRun, Serin2) {
         EXPECT_EQ(Text(b, r, "_S", 2), "hi");
         EXPECT_EQ(Var(b, r, "_R", 'B'), 1u);
         // The flow pin is an output and back at "not ready" (high) after the character.
-        const int flowBit = PinPort(GetParam(), 4).bit;
-        EXPECT_EQ(ValueOf(r.ram, {b.At(Port(4)).address, flowBit}, 'T'), 1u);
-        EXPECT_EQ(ValueOf(r.ram, {b.At("TRIS" + Port(4).substr(4)).address, flowBit}, 'T'), 0u);
+        const int flowBit = PinPort(GetParam(), Flow()).bit;
+        EXPECT_EQ(ValueOf(r.ram, {b.At(Port(Flow())).address, flowBit}, 'T'), 1u);
+        EXPECT_EQ(ValueOf(r.ram, {b.At("TRIS" + Port(Flow()).substr(4)).address, flowBit}, 'T'), 0u);
 
         bytes[bytes.size() - 3] = 'h';  // 'h' has three ones: its parity bit must be set
-        const FedRun bad = RunFed(b, {{Pin(0), rate.baud, bytes}}, rate.osc, 40000000);
+        const FedRun bad = RunFed(b, {{Pin(Data()), rate.baud, bytes}}, rate.osc, 40000000);
         EXPECT_EQ(Var(b, bad, "_R", 'B'), 3u);
         EXPECT_EQ(Var(b, bad, "_C", 'B'), unsigned('a'));
     }
@@ -330,18 +336,18 @@ TEST_P(SoftwareReceiverRun, DebuginAndSerin) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     test::TempDir dir;
     const Build b = Compile(dir, "dbgin",
-                            "DEFINE DEBUGIN_REG " + Port(3) + "\nDEFINE DEBUGIN_BIT " +
-                                std::to_string(PinPort(GetParam(), 3).bit) + "\nDEFINE DEBUG_BAUD 9600\n"
+                            "DEFINE DEBUGIN_REG " + Port(DebugLine()) + "\nDEFINE DEBUGIN_BIT " +
+                                std::to_string(PinPort(GetParam(), DebugLine()).bit) + "\nDEFINE DEBUG_BAUD 9600\n"
                                 "G VAR BYTE\nH VAR WORD\nB VAR BYTE\nW VAR WORD\nC VAR BYTE\nR VAR BYTE\nC = 5\n"
                                 "DEBUGIN [G, HEX H]\n"
                                 "Q VAR WORD\nQ = 305\n"
-                                "SERIN 0, 2, [\"AB\", #Q], B, #W\n"
-                                "SERIN 0, 2, 15, tout, C\n"
+                                "SERIN " + DataNumber() + ", 2, [\"AB\", #Q], B, #W\n"
+                                "SERIN " + DataNumber() + ", 2, 15, tout, C\n"
                                 "R = 1\nGOTO done\ntout:\nR = 2\ndone:\nGOTO done\n",
                             GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     const FedRun r =
-        RunFed(b, {{Pin(3), 9600, Bytes("Q1aF!")}, {Pin(0), 9600, Bytes("xAAB30AB33056AB305Q500."), 30000}});
+        RunFed(b, {{Pin(DebugLine()), 9600, Bytes("Q1aF!")}, {Pin(Data()), 9600, Bytes("xAAB30AB33056AB305Q500."), 30000}});
     EXPECT_EQ(Var(b, r, "_G", 'B'), unsigned('Q'));
     EXPECT_EQ(Var(b, r, "_H", 'W'), 0x1AFu);
     EXPECT_EQ(Var(b, r, "_B", 'B'), unsigned('Q'));
@@ -398,7 +404,7 @@ TEST_P(SoftwareReceiverRun, SoftwareTimeout) {
         test::TempDir dir;
         const Build b = Compile(dir, "stime",
                                 ClockDefines(GetParam(), osc) +
-                                    "U VAR BYTE\nR VAR BYTE\nSERIN2 0, 84, 25, t1, [U]\nR = 1\n"
+                                    "U VAR BYTE\nR VAR BYTE\nSERIN2 " + DataNumber() + ", 84, 25, t1, [U]\nR = 1\n"
                                     "t1:\nDEBUGIN 10, done, [U]\nR = 2\ndone:\nGOTO done\n",
                                 GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
@@ -417,7 +423,7 @@ TEST_P(SoftwareReceiverRun, InvertedLine) {
     test::TempDir dir;
     const Build b = Compile(dir, "inv",
                             "U VAR BYTE\nW VAR WORD\nB VAR BYTE\n"
-                            "SERIN2 0, 16468, [U, DEC W]\nSERIN 0, 6, B\ndone:\nGOTO done\n",
+                            "SERIN2 " + DataNumber() + ", 16468, [U, DEC W]\nSERIN " + DataNumber() + ", 6, B\ndone:\nGOTO done\n",
                             GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
     // 8N1 frames, LSB first; a start bit and a 0 data bit are high on an inverted line.
@@ -431,7 +437,7 @@ TEST_P(SoftwareReceiverRun, InvertedLine) {
         t += 104 * 10;
     }
     const std::string output = Simulate(b, "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " +
-                                               points + " }\nname line\nend\nnode nl\nattach nl line " + Pin(0) +
+                                               points + " }\nname line\nend\nnode nl\nattach nl line " + Pin(Data()) +
                                                "\nbreak e _done\nbreak c 200000\nrun\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
@@ -445,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoftwareReceiverRun, ::testing::Values("16F628
 INSTANTIATE_TEST_SUITE_P(Pic18, SoftwareReceiverRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 // Pins 0, 3 and 4 are RA0, RA3 (input only, as DEBUGIN needs) and RA4 on the 14-pin parts.
 INSTANTIATE_TEST_SUITE_P(Enhanced, SoftwareReceiverRun, ::testing::Values("16F1823", "16F1825"));
-INSTANTIATE_TEST_SUITE_P(Pic14, SoftwareReceiverRun, ::testing::Values("16F88", "16F887"));
+INSTANTIATE_TEST_SUITE_P(Pic14, SoftwareReceiverRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
 
 // The 16F84A keeps only eight state bytes: the STR terminator waits in a work register.
 TEST(SerialInRun, SoftwareReceiverOn16F84A) {
