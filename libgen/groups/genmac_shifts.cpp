@@ -233,4 +233,17 @@ void MulIntoByte(const ShiftIsa& isa, const Operand& x, const Operand& y, const 
     out.push_back("\tendif");
 }
 
+void AddShiftFamilies(const ShiftIsa& isa, std::map<std::string, FamilyCode>& c) {
+    for (bool left : {true, false})
+        c[left ? "SHIFTL" : "SHIFTR"] = {[isa, left](const std::vector<Operand>& o, Lines& out) {
+                                             GenShift(isa, left, o[0], o[1], o[2], out);
+                                             return true;
+                                         },
+                                         {},
+                                         [left](const std::vector<Operand>& o) {
+                                             if (ConstantShiftKinds(o[0], o[1], o[2])) return std::vector<std::string>{};
+                                             return std::vector<std::string>{left ? "QLX_SHL_USED" : "QLX_SHR_USED"};
+                                         }};
+}
+
 }  // namespace genmac

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "libgen/core/genmac_table.h"
@@ -34,6 +35,10 @@ void ChainOfCounts(const std::string& k, const std::function<std::string(int)>& 
 
 // SHIFTL / SHIFTR: by a constant inline (a count of 16 or more gives 0), else the routine.
 void GenShift(const ShiftIsa& isa, bool left, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+
+// The SHIFTL and SHIFTR families of a core in `c`: GenShift with `isa`, the routine linked only
+// where the count is not a constant.
+void AddShiftFamilies(const ShiftIsa& isa, std::map<std::string, FamilyCode>& c);
 
 // A product into a byte by a constant (y), of which only the low byte counts: small factors are
 // additions, powers of two shifts, 0 a clear; any other factor is `routine`.

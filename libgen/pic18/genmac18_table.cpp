@@ -78,16 +78,7 @@ void AddOperators(CodeMap& c) {
                                       if (DivisionMayBeInline(o[0], o[1], o[2])) return std::vector<std::string>{};
                                       return std::vector<std::string>{"QLX_DIV_USED"};
                                   }};
-    for (bool left : {true, false})
-        c[left ? "SHIFTL" : "SHIFTR"] = {[left](const std::vector<Operand>& o, Lines& out) {
-                                             GenShift(kShift18, left, o[0], o[1], o[2], out);
-                                             return true;
-                                         },
-                                         {},
-                                         [left](const std::vector<Operand>& o) {
-                                             if (ConstantShiftKinds(o[0], o[1], o[2])) return std::vector<std::string>{};
-                                             return std::vector<std::string>{left ? "QLX_SHL_USED" : "QLX_SHR_USED"};
-                                         }};
+    AddShiftFamilies(kShift18, c);
     c["MIN"] = Routine(2, "QLX_MIN", "QLX_R0", {"QLX_MIN_USED"});
     c["MAX"] = Routine(2, "QLX_MAX", "QLX_R0", {"QLX_MAX_USED"});
     c["DIG"] = Routine(2, "QLX_DIG", "QLX_R0", {"QLX_DIG_USED", "QLX_DIV_USED"});
