@@ -12,7 +12,9 @@
 namespace gendev {
 namespace {
 
-enum class Section { Registers, Bits, Config };
+// Family: the instruction operand names above the register list (W, F, A, ACCESS, BANKED,
+// FAST, FSR0..2 of the PIC18 headers), which are numbers for instructions, not registers.
+enum class Section { Family, Registers, Bits, Config };
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -79,7 +81,8 @@ void ReadDeviceHeader(const Gputils& tools, Device& device) {
     static const std::regex kEqu(R"(^([A-Za-z_][A-Za-z0-9_]*)\s+EQU\s+([^;\s]+))", std::regex::icase);
     static const std::regex kDirective(R"(^\s+(__MAXRAM|__BADRAM)\s+(.*)$)", std::regex::icase);
     static const std::regex kConfigBlock(R"(^;-+\s*CONFIG(\d+)\s+Options\b)");
-    Section section = Section::Registers;
+    static const std::regex kRegisterFiles(R"(^;-+\s*Register Files\b)");
+    Section section = Section::Family;
     Register* current = nullptr;
     int configWord = 0;  // the word whose options follow, 1 for CONFIG1
     std::string line;
@@ -88,6 +91,10 @@ void ReadDeviceHeader(const Gputils& tools, Device& device) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find("Configuration Bits") != std::string::npos) {
             section = Section::Config, current = nullptr;
+            continue;
+        }
+        if (section == Section::Family && std::regex_search(line, kRegisterFiles)) {
+            section = Section::Registers;
             continue;
         }
         if (std::regex_search(line, m, kDirective)) {
@@ -117,6 +124,8 @@ void ReadDeviceHeader(const Gputils& tools, Device& device) {
             continue;  // an EQU of an expression: not a fact gendev uses
         }
         switch (section) {
+        case Section::Family:
+            break;
         case Section::Registers:
             if (name != "W" && name != "F") device.registers.push_back(Register{name, value, {}});
             break;

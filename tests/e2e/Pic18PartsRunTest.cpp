@@ -20,7 +20,8 @@ namespace {
 
 // Statements of every group the core library implements; the pins as port bits (PORTB exists
 // on every PIC18 part, RB4 too), the number of the part's first pin (@PIN) and a pin chosen at
-// run time.
+// run time. A and FAST are operand names of the PIC18 instruction set, not registers: the
+// program may name its variables so.
 const char* kCoreProgram = R"(
 W1 VAR WORD
 W2 VAR WORD BANK1
@@ -30,10 +31,14 @@ ARR VAR WORD[4] BANK1
 BA VAR BIT[12]
 I VAR BYTE
 R VAR WORD
+A VAR BYTE
+FAST VAR BIT
 W1 = 1234
 W2 = W1 / 7 + W1 * 3 - (W1 // 9)
 B1 = W1 << 2 | W2 >> 1 & $F0F0
 T1 = W1 > W2
+A = B1 + 1
+FAST = T1
 FOR I = 0 TO 3
     ARR[I] = I * 300
     BA[I] = T1
