@@ -430,15 +430,18 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const std::string flashWrite = column("flash_write");
     const std::string flashErase = column("flash_erase");
     const Register* eecon1 = d.FindRegister("EECON1");
-    const bool flash = !flashWrite.empty() && flashWrite != "none" && !flashErase.empty() && flashErase != "none" &&
-                       eecon1 != nullptr && d.Has("TABLAT") && eecon1->HasBit("FREE");
+    const bool blocksKnown = !flashWrite.empty() && flashWrite != "none" && !flashErase.empty() && flashErase != "none";
+    const bool flash = blocksKnown && eecon1 != nullptr && d.Has("TABLAT") && eecon1->HasBit("FREE");
     Equ(inc, "QLX_FLASH_WRITE", flash ? flashWrite : "0", "program memory write block in bytes; 0: not known");
     Equ(inc, "QLX_FLASH_ERASE", flash ? flashErase : "0", "program memory erase block in bytes");
     Equ(inc, "QLX_FLASH_EEPGD", flash && eecon1->HasBit("EEPGD") ? "1" : "0", "EECON1 selects program memory with EEPGD");
     if (flash) written.features.push_back("flashwrite");
+    // Where the family row gives the blocks but the device header lacks the write registers (the
+    // 18F2410 .. 18F4610 headers of gputils name no EECON1), the message says so.
+    const std::string flashLack = blocksKnown ? ": the device header of the " + d.name + " names no EECON1 with FREE, or no TABLAT"
+                                              : ": QLX does not know the program memory write block of the " + d.name;
     for (const char* command : {"WRITECODE", "ERASECODE"})
-        inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": QLX does not know the program memory write block of the "
-            << d.name << "\"\n\tendm\n";
+        inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << flashLack << "\"\n\tendm\n";
     inc << "QLX_NO?HPWM2\tmacro\n\terror\t\"HPWM channel 2: the " << d.name << " has only CCP1\"\n\tendm\n";
     if (uart) written.features.push_back("uart");
     // The EUSARTs' pins from the family row ("RC6", or "RC6/RB6" with the second EUSART's).

@@ -226,12 +226,13 @@ TEST(Pic18HardwareRun, HpwmStopsWhereTheModuleIsNotKnown) {
 // Program memory by byte address: POKECODE words read back whole by READCODE and as a byte by
 // PEEKCODE; ERASECODE of a poked word, the next erase block untouched; a write block written
 // word by word after ERASECODE and read back. gpsim reads an erased word as 0 (the part: $FFFF),
-// so the erase shows as the poked value gone. gpsim models an 8-byte write buffer on every PIC18
-// part: the run is on the 18F452, whose block that is; the 18F4550's 32-byte block is checked in
-// the assembled program.
+// so the erase shows as the poked value gone. gpsim 0.31 holds 8 bytes of table writes on every
+// PIC18 part (each TBLWT lands in the 8-byte buffer at its address's low bits; WR programs them at
+// the table pointer's 8-byte boundary): of a larger write block only the last 8 bytes reach the
+// simulated memory, and only when the routine starts the write once, after the block's last word.
 const char* kCodeProgram = R"(W1 VAR WORD
 P VAR BYTE BANK2
-R VAR WORD[16] BANK3
+R VAR WORD[32] BANK3
 E VAR WORD BANK1
 GONE VAR WORD
 K VAR BYTE
@@ -259,9 +260,11 @@ TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
     const struct {
         const char* part;
         int block, erase;  // the write and erase blocks in bytes
-    } parts[] = {{"18F452", 8, 64}, {"18F4550", 32, 64}, {"18F6520", 8, 64},
-                 {"18F25K20", 32, 64}, {"18F46J11", 64, 1024}};
-    for (const auto& [part, block, erase] : parts) {
+        bool simulated;    // gpsim 0.31 simulates the part
+    } parts[] = {{"18F452", 8, 64, true},     {"18F4550", 32, 64, true},   {"18F6520", 8, 64, true},
+                 {"18F4520", 32, 64, true},   {"18F2620", 64, 64, true},   {"18F26K22", 64, 64, true},
+                 {"18F25K20", 32, 64, false}, {"18F46J11", 64, 1024, false}};
+    for (const auto& [part, block, erase, simulated] : parts) {
         SCOPED_TRACE(part);
         std::string program = kCodeProgram;
         for (size_t at; (at = program.find("@WORDS")) != std::string::npos;) program.replace(at, 6, std::to_string(block / 2));
@@ -274,31 +277,45 @@ TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
         auto erased = b.symbols.find("QLX_FLASH_ERASE");
         ASSERT_NE(erased, b.symbols.end());
         EXPECT_EQ(std::stoi(erased->second, nullptr, 16), erase) << "the erase block";
-        if (block != 8) continue;
+        if (!simulated) continue;
         const auto ram = RunWith(b, "");
         ASSERT_FALSE(ram.empty());
         EXPECT_EQ(ValueOf(ram, b.At("_W1"), 'W'), 0x4142u);
         EXPECT_EQ(ValueOf(ram, b.At("_P"), 'B'), 0x41u) << "the high byte of the word at $6000";
         EXPECT_NE(ValueOf(ram, b.At("_GONE"), 'W'), 0x1234u) << "erased";
         EXPECT_EQ(ValueOf(ram, b.At("_E"), 'W'), 0xABCDu) << "the next 64-byte block is untouched";
+        // The last 8 bytes hold their words; the words before them were in gpsim's buffer, written
+        // over before the one write at the block's end (a write after every 8 bytes would keep them).
         const int r = b.At("_R").address;
-        for (int k = 0; k < block / 2; ++k)
-            EXPECT_EQ(ValueOf(ram, {r + 2 * k, -1}, 'W'), 0x1000u + 5 * k) << "word " << k;
+        for (int k = 0; k < block / 2; ++k) {
+            const unsigned word = ValueOf(ram, {r + 2 * k, -1}, 'W');
+            if (2 * k >= block - 8) {
+                EXPECT_EQ(word, 0x1000u + 5 * k) << "word " << k;
+            } else {
+                EXPECT_NE(word, 0x1000u + 5 * k) << "word " << k << " written before the block was complete";
+            }
+        }
     }
 }
 
 TEST(Pic18HardwareRun, ProgramMemoryWritesStopWhereTheBlockIsNotKnown) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* statement : {"WRITECODE $6000, 5", "ERASECODE $6000"}) {
-        SCOPED_TRACE(statement);
-        test::TempDir dir;
-        const Build b = Compile(dir, "code", std::string("W VAR WORD\nREADCODE $100, W\n") + statement + "\nEND\n", "18F26K22");
-        EXPECT_NE(b.exitCode, 0);
-        const std::string command = std::string(statement).substr(0, 9);
-        EXPECT_NE(b.err.find(command + ": QLX does not know the program memory write block of the 18F26K22"),
-                  std::string::npos)
-            << b.err;
-    }
+    const struct {
+        const char* part;
+        const char* lack;
+    } cases[] = {
+        {"18F14K22", "QLX does not know the program memory write block of the 18F14K22"},
+        {"18F2410", "the device header of the 18F2410 names no EECON1 with FREE, or no TABLAT"},
+    };
+    for (const auto& [part, lack] : cases)
+        for (const char* statement : {"WRITECODE $1000, 5", "ERASECODE $1000"}) {
+            SCOPED_TRACE(std::string(part) + ": " + statement);
+            test::TempDir dir;
+            const Build b = Compile(dir, "code", std::string("W VAR WORD\nREADCODE $100, W\n") + statement + "\nEND\n", part);
+            EXPECT_NE(b.exitCode, 0);
+            const std::string command = std::string(statement).substr(0, 9);
+            EXPECT_NE(b.err.find(command + ": " + lack), std::string::npos) << b.err;
+        }
 }
 
 }  // namespace
