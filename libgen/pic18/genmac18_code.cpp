@@ -791,9 +791,13 @@ void GenArrayLoadGeneral(const Operand& array, const Operand& index, const Opera
 // A byte or word array at a byte index: the index goes straight into W after FSR0 is set. A
 // byte element is reached through PLUSW0, which adds W as a signed number: FSR0 points 128
 // bytes past the array and W is the index minus 128 (its top bit flipped), so that every index
-// 0..255 reaches array + index over any bank boundary. A word element at array + 2 x index is
-// reached by adding the index to FSR0 twice. Registers the forms read or write after FSR0 is
-// set must not be FSR0's own (or W): the assembler then takes the general forms.
+// 0..255 reaches array + index over any bank boundary. A word element's address array + 2 x
+// index is formed once in FSR0 (the index's top bit shifted into FSR0H, then the array added);
+// an array that starts at or below QLX_PAGE0_LAST (set by QLX18.LIB: the access bank's range,
+// which the library's RAM follows) ends in the first 256 bytes of RAM, so FSR0H is 0 and FSR0L
+// the low byte of the sum, as an index past its end stays there. Registers the forms read or
+// write after FSR0 is set must not be FSR0's own (or W): the assembler then takes the general
+// forms.
 
 bool ShortElement(const Operand& array, const Operand& index) {
     return (array.kind == 'B' || array.kind == 'W') && index.kind == 'B';
@@ -813,13 +817,18 @@ void ShortElementAddress(const Operand& array, const Operand& index, Lines& out)
         out.push_back("\txorlw\t0x80");
         return;
     }
-    out.push_back("\tlfsr\t0, (" + array.ref + ") & 0xFFF");
+    out.push_back("\tclrf\tFSR0H");
     Load(ByteOf(index, 0), out);
-    for (int i = 0; i < 2; ++i) {
-        out.push_back("\taddwf\tFSR0L, f");
-        out.push_back("\tbtfsc\tSTATUS, C");
-        out.push_back("\tincf\tFSR0H, f");
-    }
+    out.push_back("\taddwf\t" + index.ref + ", W");
+    out.push_back("\tif (" + array.ref + ") > QLX_PAGE0_LAST");
+    out.push_back("\trlcf\tFSR0H, f");
+    out.push_back("\tendif");
+    out.push_back("\taddlw\tlow (" + array.ref + ")");
+    out.push_back("\tmovwf\tFSR0L");
+    out.push_back("\tif (" + array.ref + ") > QLX_PAGE0_LAST");
+    out.push_back("\tmovlw\thigh (" + array.ref + ")");
+    out.push_back("\taddwfc\tFSR0H, f");
+    out.push_back("\tendif");
 }
 
 }  // namespace

@@ -110,6 +110,45 @@ TEST_P(Pic18ArrayElementRun, StoresAndLoadsAcrossBanks) {
     EXPECT_EQ(ValueOf(ram, b.At("_I"), 'B'), 0u) << "the index register as destination";
 }
 
+// Word elements where the address is formed differently: an array in the access bank (its
+// element reached in the first 256 bytes of RAM), the last element of a 256-word array (index
+// 255, 510 bytes on), and an array at a fixed odd address whose first element straddles 0x100.
+TEST_P(Pic18ArrayElementRun, WordElementsInTheAccessBankAndOverPages) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const std::string source =
+        "AW VAR WORD[8] BANKA\nBW VAR WORD[256]\nSW VAR WORD[3] $FF\nI VAR BYTE BANK2\nJ VAR BYTE BANKA\n"
+        "R1 VAR WORD\nR2 VAR WORD BANK3\nR3 VAR WORD\nR4 VAR BYTE\nR5 VAR WORD\nR6 VAR WORD\n"
+        "I = 0\nAW[I] = $1234\nJ = 7\nAW[J] = $ABCD\nI = 255\nBW[I] = $5AA5\nI = 128\nBW[I] = I\n"
+        "J = 0\nSW[J] = $BEEF\nJ = 1\nSW[J] = $0102\n"
+        "I = 7\nR1 = AW[I]\nJ = 0\nR2 = AW[J]\nI = 255\nR3 = BW[I]\nI = 128\nR4 = BW[I]\n"
+        "J = 0\nR5 = SW[J]\nJ = 1\nR6 = SW[J]\n"
+        "done:\nEND\n";
+    test::TempDir dir;
+    const Build b = Compile(dir, "words", source, GetParam());
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    ASSERT_LT(b.At("_AW").address + 15, 0x100) << "the access bank array is not in the first 256 bytes";
+    const int bw = b.At("_BW").address;
+    ASSERT_NE(bw >> 8, (bw + 511) >> 8) << "the 256-word array does not cross a page";
+    ASSERT_EQ(b.At("_SW").address, 0xFF);
+    const auto ram = RunToLabel(b, "_done");
+    ASSERT_FALSE(ram.empty());
+    const std::vector<Expected> elements = {
+        {"_AW", 0, 'W', 0x1234}, {"_AW", 14, 'W', 0xABCD}, {"_BW", 510, 'W', 0x5AA5},
+        {"_BW", 256, 'W', 128},  {"_SW", 0, 'W', 0xBEEF},  {"_SW", 2, 'W', 0x0102},
+    };
+    for (const Expected& e : elements) {
+        Location at = b.At(e.array);
+        at.address += e.byteOffset;
+        EXPECT_EQ(ValueOf(ram, at, e.kind), e.value) << e.array << " + " << e.byteOffset;
+    }
+    EXPECT_EQ(ValueOf(ram, b.At("_R1"), 'W'), 0xABCDu);
+    EXPECT_EQ(ValueOf(ram, b.At("_R2"), 'W'), 0x1234u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R3"), 'W'), 0x5AA5u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R4"), 'B'), 128u);
+    EXPECT_EQ(ValueOf(ram, b.At("_R5"), 'W'), 0xBEEFu);
+    EXPECT_EQ(ValueOf(ram, b.At("_R6"), 'W'), 0x0102u);
+}
+
 INSTANTIATE_TEST_SUITE_P(E2e, Pic18ArrayElementRun, ::testing::Values("18F452", "18F26K22"),
                          [](const auto& info) { return std::string(info.param); });
 
