@@ -138,18 +138,34 @@ std::string Banked(const Device& d, int split, const std::string& reg, const std
 // family row (AN0 first), and each channel's analog select where the part has ANSEL/ANSELH (one
 // ANSn bit a channel), ANSELA.. (one ANSxn bit a pin) or ANCON0.. (one bit a channel: ANSELn, set
 // for an analog pin, or PCFGn, cleared for one). On parts that choose their analog pins
-// through the PCFG field of ADCON1 which pins are analog stays the program's choice. Writes the
+// through the PCFG field of ADCON1 which pins are analog stays the program's choice. Where the
+// header names no CHS bits (the 18F24K50/25K50/45K50) the family row's adc_chs gives the field
+// ("2:5": its lowest bit and width); adc_bits is the converter's resolution (10 or 12). Writes the
 // facts and the two macros QLX18HW.LIB's ADCIN uses; false when the layout or the pins are not
 // known (the part then refuses ADCIN).
-bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::string& analogPins) {
+bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::string& analogPins, const std::string& chsField,
+              const std::string& resolution) {
     const Register* con0 = d.FindRegister("ADCON0");
     std::optional<BitAt> go = FindBit(d, {"ADCON0"}, {"GO_NOT_DONE", "GO_DONE", "GO", "NOT_DONE", "DONE"});
     std::optional<BitAt> adon = FindBit(d, {"ADCON0"}, {"ADON"});
     std::optional<BitAt> chs0 = FindBit(d, {"ADCON0"}, {"CHS0"});
-    if (con0 == nullptr || !go || !adon || !chs0 || !d.Has("ADRESH")) return false;
     int chsMask = 0;
-    for (const auto& [bit, number] : con0->bits)
-        if (bit.rfind("CHS", 0) == 0 && bit.size() == 4 && std::isdigit(static_cast<unsigned char>(bit[3]))) chsMask |= 1 << number;
+    if (con0 != nullptr && chs0) {
+        for (const auto& [bit, number] : con0->bits)
+            if (bit.rfind("CHS", 0) == 0 && bit.size() == 4 && std::isdigit(static_cast<unsigned char>(bit[3])))
+                chsMask |= 1 << number;
+    } else if (!chsField.empty() && chsField != "-") {
+        const size_t colon = chsField.find(':');
+        if (colon == std::string::npos) throw ReadError("adc_chs \"" + chsField + "\" is not lowest-bit:width");
+        const int low = ParseNumber(chsField.substr(0, colon)), width = ParseNumber(chsField.substr(colon + 1));
+        if (low < 0 || width < 1 || low + width > 8) throw ReadError("adc_chs \"" + chsField + "\" lies outside ADCON0");
+        chs0 = BitAt{"ADCON0", low};
+        chsMask = ((1 << width) - 1) << low;
+    }
+    if (con0 == nullptr || !go || !adon || !chs0 || !d.Has("ADRESH")) return false;
+    if (chsMask & ((1 << go->bit) | (1 << adon->bit))) throw ReadError("ADCON0's channel field overlaps GO or ADON");
+    const int bits = resolution.empty() || resolution == "-" ? 10 : ParseNumber(resolution);
+    if (bits != 10 && bits != 12) throw ReadError("adc_bits must be 10 or 12");
     std::optional<BitAt> adfm = FindBit(d, {"ADCON0", "ADCON1", "ADCON2"}, {"ADFM"});
     if (!d.Has("ADRESL") || !adfm) return false;
 
@@ -190,11 +206,15 @@ bool WriteAdc(std::ostringstream& inc, const Device& d, int split, const std::st
     }
     if (channels.empty()) return false;
 
-    inc << "; The converter (channel pins: the family row; register layout: the header's bit names).\n";
+    inc << "; The converter (channel pins and resolution: the family row; register layout: the header's bit names"
+        << (FindBit(d, {"ADCON0"}, {"CHS0"}) ? "" : ", the channel field the family row's") << ").\n";
     Equ(inc, "QLX_ADC_GO", std::to_string(go->bit), "bit of ADCON0 that starts a conversion");
     Equ(inc, "QLX_ADC_CHS_POS", std::to_string(chs0->bit), "the channel's position in ADCON0");
     Equ(inc, "QLX_ADC_CHS_MASK", Hex(chsMask));
     Equ(inc, "QLX_ADC_CHANNELS", std::to_string(channels.back().number + 1));
+    Equ(inc, "QLX_ADC_RESOLUTION", std::to_string(bits), "bits of the converter's result (the family row)");
+    inc << "QLX_NO?ADC12\tmacro\n\terror\t\"ADC_BITS 12: the converter of the " << d.name << " gives " << bits
+        << " bits\"\n\tendm\n";
 
     // QLX_ADC_SETUP Clock, Right: QLX_ADC_CON0 = ADCON0's clock bits (ADC_CLOCK, the ADCS bits
     // 0..7) and ADON; the clock bits and ADFM elsewhere set in their register, which changes in
@@ -406,7 +426,7 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const bool ccp = ccp1.has_value();
     Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
     const std::string analog = column("analog");
-    const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog);
+    const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog, column("adc_chs"), column("adc_bits"));
     Equ(inc, "QLX_HAS_ADC", adcWritten ? "1" : "0");
     inc << "QLX_NO?ADCIN\tmacro\n\terror\t\"ADCIN: the " << d.name
         << (adc || otherAdc ? " has an analog-to-digital converter whose pins or layout QLX does not know\"\n"

@@ -106,6 +106,34 @@ TEST(Pic18HardwareRun, AdcinStopsWhereThePinsAreNotKnown) {
     }
 }
 
+// ADC_BITS against the converter's resolution: 12 only where the converter has 12 bits (the K80,
+// K90 and 18F4523 converters; ADC_BITS 10 there takes the top 10 bits), 8 and 10 everywhere.
+TEST(Pic18HardwareRun, AdcBitsAreCheckedAgainstTheConvertersResolution) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const struct {
+        const char* device;
+        int bits;
+        const char* message;  // empty: the program assembles
+    } cases[] = {
+        {"18F452", 12, "ADC_BITS 12: the converter of the 18F452 gives 10 bits"},
+        {"18F45K50", 12, "ADC_BITS 12: the converter of the 18F45K50 gives 10 bits"},
+        {"18F452", 9, "ADC_BITS must be 8, 10 or 12"},
+        {"18F26K80", 12, ""}, {"18F26K80", 10, ""}, {"18F26K80", 8, ""},
+        {"18F87K22", 12, ""}, {"18F4523", 12, ""}, {"18F4523", 10, ""}, {"18F45K50", 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " ADC_BITS " + std::to_string(c.bits));
+        test::TempDir dir;
+        const Build b = Compile(dir, "adc", "DEFINE ADC_BITS " + std::to_string(c.bits) + "\nV VAR WORD\nADCIN 3, V\nEND\n", c.device);
+        if (*c.message == 0) {
+            EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
+        } else {
+            EXPECT_NE(b.exitCode, 0);
+            EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+        }
+    }
+}
+
 // HPWM: the registers the command leaves, checked against what they mean: the PWM frequency
 // OSC / (4 x prescaler x (PR2 + 1)) and the duty register's share of the period.
 struct PwmCase {
