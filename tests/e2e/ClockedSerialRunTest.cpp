@@ -36,11 +36,11 @@ std::string QuietNibble(const std::string& port) {
            "node qn2\nnode qn3\nattach qn2 " + port + "2 QPU2.pin\nattach qn3 " + port + "3 QPU3.pin\n";
 }
 
-// Runs the program to _done logging the writes to the marker and to `port` (plus `extra` script
-// lines before the run) and returns the writes, the '?' digits of the last ones told by the RAM
-// after the run.
-std::vector<PortWrite> RunLogged(const Build& b, const std::string& port = "portb", const std::string& extra = "") {
-    const std::string output = Simulate(b, QuietNibble(port) + extra + MarkerLog(b) + "log w " + port +
+// Runs the program to _done logging the writes to the marker and to the register the part drives
+// the test pins through (their port, or its latch) and returns the writes, the '?' digits of the
+// last ones told by the RAM after the run.
+std::vector<PortWrite> RunLogged(const Build& b, const TestPins& pins) {
+    const std::string output = Simulate(b, QuietNibble(pins.port) + MarkerLog(b) + "log w " + pins.written +
                                                "\nlog on clk.log\nbreak e _done\n"
                                                "break c 5000000\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
@@ -49,38 +49,38 @@ std::vector<PortWrite> RunLogged(const Build& b, const std::string& port = "port
 }
 
 // The clock edges of one statement: the programs write M = n before statement n, so the writes
-// of the pins' port between two marker writes belong to one statement. Data on bit 0,
-// clock on bit 1.
+// of the pins' register (`reg`: their port or latch) between two marker writes belong to one
+// statement. Data on bit 0, clock on bit 1.
 struct Segment {
-    std::vector<PortWrite> writes;  // the pins' port only
+    std::vector<PortWrite> writes;  // the pins' register only
     uint64_t start = 0;             // the cycle of the marker
 };
 
-std::vector<Segment> Segments(const Build& b, const std::vector<PortWrite>& writes, const std::string& port) {
+std::vector<Segment> Segments(const Build& b, const std::vector<PortWrite>& writes, const std::string& reg) {
     const int marker = b.At("_M").address;
     std::vector<Segment> segments;
     for (const PortWrite& w : writes) {
         if (w.address == marker) {
             segments.push_back({{}, w.cycle});
-        } else if (w.reg == port && !segments.empty()) {
+        } else if (w.reg == reg && !segments.empty()) {
             segments.back().writes.push_back(w);
         }
     }
     return segments;
 }
 
-// The clock pulses of a statement (clock on bit 1 of `port`, data on bit 0) as sim/'s clocked
-// decoder reads them, and the clock's level at the statement's end.
+// The clock pulses of a statement (clock on bit 1 of register `reg`, data on bit 0) as sim/'s
+// clocked decoder reads them, and the clock's level at the statement's end.
 struct Edges {
     std::vector<int> dataAtActive;       // the data bit at each change of the clock to active
     std::vector<uint64_t> active, idle;  // cycles of the changes to active and back to idle
     int lastClock = -1;
 };
 
-Edges ClockEdges(const Segment& s, bool idleHigh, const std::string& port = "portb") {
-    const std::vector<sim::Edge> clock = sim::BitEdges(s.writes, port, 1);
+Edges ClockEdges(const Segment& s, bool idleHigh, const std::string& reg) {
+    const std::vector<sim::Edge> clock = sim::BitEdges(s.writes, reg, 1);
     Edges e;
-    for (const sim::ClockPulse& p : sim::ClockPulses(clock, sim::BitEdges(s.writes, port, 0), idleHigh)) {
+    for (const sim::ClockPulse& p : sim::ClockPulses(clock, sim::BitEdges(s.writes, reg, 0), idleHigh)) {
         e.active.push_back(p.active);
         e.dataAtActive.push_back(p.data);
         if (p.idle != 0) e.idle.push_back(p.idle);
@@ -122,7 +122,7 @@ TEST_P(ShiftRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
                             "done:\nEND\n",
                             GetParam());
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins.port), pins.port);
+    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins), pins.written);
     ASSERT_EQ(segments.size(), 5u);
 
     struct Expect {
@@ -136,7 +136,7 @@ TEST_P(ShiftRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
         {true, Bits(0x234, 10, true)},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
-        const Edges e = ClockEdges(segments[i], expected[i].idleHigh, pins.port);
+        const Edges e = ClockEdges(segments[i], expected[i].idleHigh, pins.written);
         EXPECT_EQ(e.dataAtActive, expected[i].bits) << "statement " << i;
         EXPECT_EQ(e.idle.size(), e.active.size()) << "statement " << i;
         EXPECT_EQ(e.lastClock, expected[i].idleHigh ? 1 : 0) << "statement " << i << ": clock ends idle";
@@ -145,18 +145,19 @@ TEST_P(ShiftRun, ShiftoutPutsEachItemsBitsOnTheDataPinAtTheActiveClockEdge) {
     }
 }
 
-// The shortest time the clock stays active, in cycles, over every SHIFTOUT bit of the program.
-uint64_t ActiveCycles(const std::string& device, const std::string& defines) {
+// The shortest time the clock stays active, in cycles, over every SHIFTOUT bit of the program,
+// run at `mhz` MHz.
+uint64_t ActiveCycles(const std::string& device, int mhz, const std::string& defines) {
     const TestPins pins = PinsOf(device);
     test::TempDir dir;
     const Build b = Compile(dir, "pace",
-                            defines + kMarker + "M = 0\nSHIFTOUT " + pins.Number(0) + ", " + pins.Number(1) +
+                            ClockDefines(device, mhz) + defines + kMarker + "M = 0\nSHIFTOUT " + pins.Number(0) + ", " + pins.Number(1) +
                                 ", 1, [$5A, $3C]\nM = 1\ndone:\nEND\n",
                             device);
     EXPECT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins.port), pins.port);
+    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins), pins.written);
     if (segments.empty()) return 0;
-    const Edges e = ClockEdges(segments[0], false, pins.port);
+    const Edges e = ClockEdges(segments[0], false, pins.written);
     EXPECT_EQ(e.dataAtActive, Concat({Bits(0x5A, 8, true), Bits(0x3C, 8, true)}));
     uint64_t shortest = UINT64_MAX, longest = 0;
     for (size_t k = 0; k < e.active.size() && k < e.idle.size(); ++k) {
@@ -170,8 +171,8 @@ uint64_t ActiveCycles(const std::string& device, const std::string& defines) {
 TEST_P(ShiftRun, ShiftPauseusLengthensEachClockHalfByItsMicroseconds) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     // At 20 MHz a microsecond is 5 cycles.
-    const uint64_t plain = ActiveCycles(GetParam(), "DEFINE OSC 20\n");
-    const uint64_t paced = ActiveCycles(GetParam(), "DEFINE OSC 20\nDEFINE SHIFT_PAUSEUS 30\n");
+    const uint64_t plain = ActiveCycles(GetParam(), 20, "");
+    const uint64_t paced = ActiveCycles(GetParam(), 20, "DEFINE SHIFT_PAUSEUS 30\n");
     EXPECT_EQ(paced - plain, 150u) << "plain " << plain << ", paced " << paced;
 }
 
@@ -211,7 +212,7 @@ TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
 
     // First run: the clock's times (the routine takes the same time whatever the data).
-    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins.port), pins.port);
+    const std::vector<Segment> segments = Segments(b, RunLogged(b, pins), pins.written);
     ASSERT_EQ(segments.size(), std::size(kShiftinItems) + 1);
     // Second run: the data pin driven so that bit k is there when sample k is due: from the
     // end of pulse k - 1 for sampling before a pulse, from the start of pulse k for after.
@@ -221,7 +222,7 @@ TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
     for (size_t i = 0; i < std::size(kShiftinItems); ++i) {
         const ShiftinItem& it = kShiftinItems[i];
         const bool after = it.mode & 2, lsbFirst = it.mode & 1, idleHigh = it.mode & 4;
-        const Edges e = ClockEdges(segments[i], idleHigh, pins.port);
+        const Edges e = ClockEdges(segments[i], idleHigh, pins.written);
         ASSERT_EQ(e.active.size(), static_cast<size_t>(it.bits)) << "item " << i;
         const std::vector<int> bits = Bits(it.value, it.bits, !lsbFirst);
         for (int k = 0; k < it.bits; ++k) {
@@ -276,6 +277,7 @@ TEST(LatchBitPins, StopTheAssemblyOnPic18) {
 INSTANTIATE_TEST_SUITE_P(Devices, ShiftRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic18, ShiftRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic14, ShiftRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, ShiftRun, ::testing::Values("16F1823", "16F1825"));
 
 // ---- I2C ------------------------------------------------------------------------------------
 
@@ -285,6 +287,23 @@ std::string EepromBus(const std::string& sdaPin, const std::string& sclPin) {
     return "module library libgpsim_modules.so.0\nmodule load I2C-EEPROM2k EE1\n"
            "module load pullup PU1\nmodule load pullup PU2\nnode sda\nnode scl\n"
            "attach sda " + sdaPin + " EE1.SDA PU1.pin\nattach scl " + sclPin + " EE1.SCL PU2.pin\n";
+}
+
+// gpsim lines that record the levels on the bus lines of EepromBus into sda.txt and scl.txt (the
+// files are complete once another file is named after the run: RecordedBusEnd).
+const char* const kRecordBus =
+    "module load FileRecorder FRD\nmodule load FileRecorder FRC\nattach sda FRD.pin\nattach scl FRC.pin\n"
+    "FRD.digital = true\nFRC.digital = true\nFRD.file = \"sda.txt\"\nFRC.file = \"scl.txt\"\n";
+const char* const kRecordBusEnd = "FRD.file = \"sda.end\"\nFRC.file = \"scl.end\"\n";
+
+// The level a recorded line had at `cycle` (-1 before the recording's first value).
+int LevelAt(const std::string& recorded, uint64_t cycle) {
+    int level = -1, at = -1;
+    for (const sim::Edge& e : sim::RecordedEdges(recorded, &level)) {
+        if (e.cycle > cycle) break;
+        at = e.level;
+    }
+    return at;
 }
 
 struct BusRun {
@@ -446,21 +465,21 @@ TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         test::TempDir dir;
         // 20 MHz in standard mode: the repeated start's times are checked against 4.7 and 4 us.
         const Build b = Compile(dir, "restart",
-                                std::string("DEFINE OSC 20\nDEFINE I2C_SLOW 1\n") + c.defines +
+                                ClockDefines(GetParam(), 20) + "DEFINE I2C_SLOW 1\n" + c.defines +
                                     kMarker + "B0 VAR BYTE\nB1 VAR BYTE\nB0 = 1 : B1 = 2\n"
                                     "I2CWRITE " + pair + ", $A0, 16, [$12, $34, $56]\nPAUSE 10\n"
                                     "M = 1\nI2CREAD " + pair + ", $A0, 17, [B0, B1]\nM = 2\n"
                                     "done:\nEND\n",
                                 GetParam());
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
-        const std::string output = Simulate(b, EepromBus(pins.Sim(0), pins.Sim(1)) + QuietNibble(pins.port) +
-                                                   MarkerLog(b) + "log w " + pins.port + "\nlog w " + tris +
-                                                   "\nlog on clk.log\n"
-                                                   "break e _done\nbreak c 5000000\nrun\nlog off\necho QLXDUMPR\ndump r\n");
+        const std::string output = Simulate(b, EepromBus(pins.Sim(0), pins.Sim(1)) + kRecordBus + MarkerLog(b) +
+                                                   "log w " + tris + "\nlog on clk.log\n"
+                                                   "break e _done\nbreak c 5000000\nrun\nlog off\n" + kRecordBusEnd +
+                                                   "echo QLXDUMPR\ndump r\n");
         ASSERT_EQ(output.find("***ERROR"), std::string::npos) << output;
         ASSERT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
         const std::vector<PortWrite> writes = LoggedWrites(test::ReadFile(b.dir + "/clk.log"), RamDump(output));
-        const std::vector<Segment> segments = Segments(b, writes, pins.port);
+        const std::vector<Segment> segments = Segments(b, writes, tris);
         ASSERT_EQ(segments.size(), 2u);
         const std::vector<sim::I2cEvent> bus = MasterBus(writes, segments[0].start, tris);
         const std::vector<std::string> tokens = Tokens(bus);
@@ -491,18 +510,11 @@ TEST_P(I2cRun, I2cReadAfterAnAddressUsesARepeatedStartWithI2cRestart) {
         EXPECT_EQ(sclFallBefore[2], 0u);
         EXPECT_EQ(sclRise[1], 1u);
         EXPECT_EQ(sclRise[2], 1u);
-        // The pins themselves (what the pull-ups and the EEPROM leave on them), read by the
-        // latch write just before the data line is pulled low: both high, so the EEPROM has let
-        // go of its acknowledge and the falling data line is a start to it. (Where gpsim's log
-        // hides the pins' digits the write does not tell what it read: not checked there.)
-        const auto pinsBefore = std::find_if(writes.rbegin(), writes.rend(), [&](const PortWrite& w) {
-            return w.reg == pins.port && w.cycle <= fall[0][0];
-        });
-        ASSERT_NE(pinsBefore, writes.rend());
-        EXPECT_GT(pinsBefore->cycle, sclRise[0]);
-        if ((pinsBefore->hidden & 3u) == 0) {
-            EXPECT_EQ(pinsBefore->value & 3, 3u);
-        }
+        // The lines themselves (what the pull-ups and the EEPROM leave on them) just before the
+        // data line is pulled low: both high, so the EEPROM has let go of its acknowledge and the
+        // falling data line is a start to it.
+        EXPECT_EQ(LevelAt(test::ReadFile(b.dir + "/sda.txt"), fall[0][0] - 1), 1) << "data line at " << fall[0][0] - 1;
+        EXPECT_EQ(LevelAt(test::ReadFile(b.dir + "/scl.txt"), fall[0][0] - 1), 1) << "clock line at " << fall[0][0] - 1;
         EXPECT_GE(sclRise[0] - sclFallBefore[0], 24u) << "clock low at least 4.7 us";
         EXPECT_GE(fall[0][0] - sclRise[0], 24u) << "repeated start setup at least 4.7 us";
         ASSERT_LT(static_cast<size_t>(fall - lines.begin()) + 1, lines.size());
@@ -525,7 +537,7 @@ TEST_P(I2cRun, ClockTimesKeepTheModesMinimumsAtEachOsc) {
             SCOPED_TRACE("OSC " + std::to_string(osc) + (slow ? " I2C_SLOW" : ""));
             test::TempDir dir;
             const Build b = Compile(dir, "rate",
-                                    "DEFINE OSC " + std::to_string(osc) + "\n" + (slow ? "DEFINE I2C_SLOW 1\n" : "") +
+                                    ClockDefines(GetParam(), osc) + (slow ? "DEFINE I2C_SLOW 1\n" : "") +
                                         "B0 VAR BYTE\nB1 VAR BYTE\n"
                                         "I2CWRITE " + pins.Number(0) + ", " + pins.Number(1) + ", $A0, 16, [$5A, $C3]\nPAUSE 10\n"
                                         "I2CREAD " + pins.Number(0) + ", " + pins.Number(1) + ", $A0, 16, [B0, B1]\ndone:\nEND\n",
@@ -620,6 +632,7 @@ INSTANTIATE_TEST_SUITE_P(Pic18, I2cArrayRun, ::testing::Values("18F452", "18F455
 INSTANTIATE_TEST_SUITE_P(Devices, I2cRun, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic18, I2cRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic14, I2cRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, I2cRun, ::testing::Values("16F1823", "16F1825"));
 
 }  // namespace
 }  // namespace qlx::e2e

@@ -160,9 +160,9 @@ TEST_P(OneWireOnPart, OutputBytesStringsRepeatsDecimalsAndSingleBits) {
         else if (p.width < 200) EXPECT_EQ(p.width, 60u);
         else EXPECT_EQ(p.width, 480u);
     }
-    // The latch is never set: a released pin is never driven high. (gpsim logs a PIC18 port
-    // write with the pins' levels, so there the latch is read at the end; where gpsim's log
-    // hides the pin's digit, the value filled in is the released pin's level: not checked.)
+    // The latch is never set: a released pin is never driven high (every write of it, and on
+    // the PIC18 its value at the end; where gpsim's log hides the pin's digit, the value filled
+    // in is not what was written: not checked).
     if (!t.latch.empty()) {
         for (const LoggedWrite& w : Writes(log, t.latch)) {
             if ((w.hidden & 0x20u) == 0) {
@@ -330,9 +330,9 @@ INSTANTIATE_TEST_SUITE_P(Pic14, OneWireOnPart,
 
 // The PIC18 parts: pin 5 is RB5, its latch LATB (0xF8A).
 const Target kPic18Targets[] = {
-    {"18F452", "trisb", "", "portb5", {10, 40}, 0xF8A},
-    {"18F4550", "trisb", "", "portb5", {20, 48}, 0xF8A},
-    {"18F26K22", "trisb", "", "portb5", {16, 64}, 0xF8A},
+    {"18F452", "trisb", "latb", "portb5", {10, 40}, 0xF8A},
+    {"18F4550", "trisb", "latb", "portb5", {20, 48}, 0xF8A},
+    {"18F26K22", "trisb", "latb", "portb5", {16, 64}, 0xF8A},
 };
 INSTANTIATE_TEST_SUITE_P(Pic18, OneWireOnPart, ::testing::ValuesIn(kPic18Targets),
                          [](const auto& info) { return std::string(info.param.device); });

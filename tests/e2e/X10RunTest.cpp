@@ -2,7 +2,9 @@
 // wave on a pin (60 Hz: a crossing every 8333 cycles at 4 MHz); what XOUT sends is read from the
 // log of the port writes (a burst is the data pin high right after a crossing), and XIN reads
 // frames that a second stimulus lays over the crossings. The parameterised tests take the data
-// pin and the crossing pin from the part's test pins (PinsOf), the others RB4 and RB5. The expected frames are built
+// pin and the crossing pin from the part's test pins (PinsOf), the others RB4 and RB5. The
+// enhanced 14-bit and PIC18 parts drive the data pin through its latch, whose writes are logged
+// there. The expected frames are built
 // from the X-10 code tables below, not from the library's encoding.
 #include <gtest/gtest.h>
 
@@ -58,10 +60,10 @@ std::vector<uint64_t> Envelope(const std::vector<uint64_t>& crossings, const std
 // One burst of the data pin: its rise and how long it stayed high.
 using Burst = sim::Pulse;
 
-// The bursts of bit `bit` of `port` in a log of its writes, with the RAM dumped after the log.
-std::vector<Burst> Bursts(const std::string& log, const std::map<int, int>& after, int bit,
-                          const std::string& port = "portb") {
-    return sim::Pulses(sim::BitEdges(LoggedWrites(log, after), port, bit, 0), 1);
+// The bursts of bit `bit` of register `reg` (a port or its latch) in a log of its writes, with
+// the RAM dumped after the log.
+std::vector<Burst> Bursts(const std::string& log, const std::map<int, int>& after, int bit, const std::string& reg) {
+    return sim::Pulses(sim::BitEdges(LoggedWrites(log, after), reg, bit, 0), 1);
 }
 
 // The half cycles as XOUT filled them: '1' where a burst started within `window` cycles after
@@ -76,11 +78,11 @@ std::string HalfCycles(const std::vector<uint64_t>& crossings, const std::vector
     return s;
 }
 
-// Runs the program to _done (within `maxCycles`) with the writes of `port` logged.
+// Runs the program to _done (within `maxCycles`) with the writes of register `reg` logged.
 std::string RunLogged(const Build& b, const std::string& stimuli, uint64_t maxCycles, std::string& log,
-                      const std::string& port = "portb") {
+                      const std::string& reg) {
     const std::string output = Simulate(b, stimuli + "break e _done\nbreak c " + std::to_string(maxCycles) + "\nlog w " +
-                                               port + "\nlog on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
+                                               reg + "\nlog on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("cycle break"), std::string::npos) << "_done not reached\n" << output;
     log = test::ReadFile(b.dir + "/w.log");
@@ -121,8 +123,8 @@ TEST_P(X10Run, XoutSendsFramePairsWithTheirGaps) {
                               Device());
     const std::vector<uint64_t> crossings = Crossings(1000, kHalf60, 220);
     std::string log;
-    const std::string output = RunLogged(b, PinStimulus("zc", pins.Sim(1), 0, crossings), 2000000, log, pins.port);
-    const std::vector<Burst> bursts = Bursts(log, RamDump(output), pins.Bit(0), pins.port);
+    const std::string output = RunLogged(b, PinStimulus("zc", pins.Sim(1), 0, crossings), 2000000, log, pins.written);
+    const std::vector<Burst> bursts = Bursts(log, RamDump(output), pins.Bit(0), pins.written);
     const std::string sent = HalfCycles(crossings, bursts, 30);
     const std::string gap = "000000";
     const std::string expected = Frame(0, 0) + Frame(0, 0) + gap + Frame(15, 20) + gap + Frame(2, 18) +
@@ -143,9 +145,10 @@ TEST(X10DevicesRun, BurstLengthFollowsTheDefineAndTheClock) {
     struct Case {
         const char* device;
         int osc;
+        const char* written;  // the register RB4 is driven through
     };
-    for (const Case& c : {Case{"16F84A", 4}, Case{"16F628A", 10}, Case{"16F877A", 20}, Case{"18F452", 40},
-                          Case{"18F26K22", 64}}) {
+    for (const Case& c : {Case{"16F84A", 4, "portb"}, Case{"16F628A", 10, "portb"}, Case{"16F877A", 20, "portb"},
+                          Case{"18F452", 40, "latb"}, Case{"18F26K22", 64, "latb"}}) {
         test::TempDir dir;
         std::string source = "DEFINE OSC " + std::to_string(c.osc) + "\nDEFINE X10_BURSTUS 300\n";
         if (std::string(c.device) == "16F877A") source += "GOTO far\n@ ORG 0x800\nfar:\n";
@@ -154,8 +157,8 @@ TEST(X10DevicesRun, BurstLengthFollowsTheDefineAndTheClock) {
         const double half = 1000.0 * c.osc / 4;  // 500 Hz: a half cycle of 1 ms
         const std::vector<uint64_t> crossings = Crossings(half, half, 40);
         std::string log;
-        const std::string output = RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 100000 * c.osc, log);
-        const std::vector<Burst> bursts = Bursts(log, RamDump(output), 4);
+        const std::string output = RunLogged(b, PinStimulus("zc", "portb5", 0, crossings), 100000 * c.osc, log, c.written);
+        const std::vector<Burst> bursts = Bursts(log, RamDump(output), 4, c.written);
         const std::string sent = HalfCycles(crossings, bursts, 30 * c.osc / 4);
         const size_t first = sent.find('1');
         ASSERT_NE(first, std::string::npos) << c.device;
@@ -251,6 +254,7 @@ TEST_P(X10Run, NoMainsEndsHalfCyclesAfter20ms) {
 INSTANTIATE_TEST_SUITE_P(Devices, X10Run, ::testing::Values("16F628A"));
 INSTANTIATE_TEST_SUITE_P(Pic14, X10Run, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
 INSTANTIATE_TEST_SUITE_P(Pic18, X10Run, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, X10Run, ::testing::Values("16F1823", "16F1825"));
 
 }  // namespace
 }  // namespace qlx::e2e
