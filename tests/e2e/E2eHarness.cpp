@@ -231,8 +231,13 @@ LabelStop RunToLabelWithCycle(const Build& build, const std::string& label, uint
     return s;
 }
 
-std::string LcdPinRegister(const std::string& device, const std::string& port) {
-    if (device.rfind("18", 0) == 0 && port.rfind("port", 0) == 0) return "lat" + port.substr(4);
+std::string DrivenRegister(const std::string& device, const std::string& port) {
+    if (port.rfind("port", 0) != 0 || port.size() != 5) return port;
+    const std::string latch = "lat" + port.substr(4);
+    if (device.rfind("18", 0) == 0) return latch;
+    // The enhanced 14-bit parts: bit n of QLX_LATCHES for PORTA + n.
+    const auto latches = IncValue(device, "LATCHES");
+    if (latches && (std::stoi(*latches, nullptr, 0) >> (port[4] - 'a') & 1)) return latch;
     return port;
 }
 

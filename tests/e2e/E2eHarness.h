@@ -146,9 +146,9 @@ struct LabelStop {
 LabelStop RunToLabelWithCycle(const Build& build, const std::string& label, uint64_t maxCycles,
                               const std::string& setup = "");
 
-// The register through which LCDOUT and LCDIN drive the display's pins on port `port` ("portb")
-// of a device, as gpsim's write log names it: its latch ("latb") on the PIC18 parts, the port
-// itself on the 14-bit ones.
-std::string LcdPinRegister(const std::string& device, const std::string& port);
+// The register through which the library drives the pins of port `port` ("portb") of a device,
+// as gpsim's write log names it: its latch ("latb") on the PIC18 parts and the enhanced 14-bit
+// ones where the port has a latch, the port itself on the 14-bit ones.
+std::string DrivenRegister(const std::string& device, const std::string& port);
 
 }  // namespace qlx::e2e

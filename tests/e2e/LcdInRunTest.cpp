@@ -4,7 +4,6 @@
 // laid over the read pulses an earlier run of the same program showed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -12,51 +11,15 @@
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "e2e/LcdWirings.h"
 #include "sim/Lcd.h"
 #include "support/TempFile.h"
 
 namespace qlx::e2e {
 namespace {
 
-// How the display is wired (ports by their letter: 'a' is PORTA) and the DEFINEs that say so.
-struct Wiring {
-    std::string defines;
-    char dataReg;
-    int dataShift, bits;
-    char rsReg;
-    int rsBit;
-    char eReg;
-    int eBit;
-    char rwReg;
-    int rwBit;
-    int dataUs;
-};
-
 using Pulse = sim::LcdDecoder::EnablePulse;
-
-sim::Pin PinOf(char reg, int bit) { return sim::Pin{std::string(1, reg), bit}; }
-
-// The gpsim registers that drive the ports the wiring uses (LcdPinRegister) and of their
-// directions.
-std::vector<std::string> Registers(const Wiring& w, const std::string& device) {
-    std::vector<std::string> regs;
-    for (char reg : {w.dataReg, w.rsReg, w.eReg, w.rwReg}) {
-        const std::string port = std::string("port") + reg;
-        const std::string driven = LcdPinRegister(device, port);
-        if (std::find(regs.begin(), regs.end(), driven) == regs.end()) regs.insert(regs.end(), {driven, TrisOf(port)});
-    }
-    return regs;
-}
-
-// The wiring as sim/'s display decoder takes it.
-sim::LcdWiring WiringOf(const Wiring& w) {
-    sim::LcdWiring wiring;
-    for (int i = 0; i < w.bits; ++i) wiring.data.push_back(PinOf(w.dataReg, w.dataShift + i));
-    wiring.rs = PinOf(w.rsReg, w.rsBit);
-    wiring.e = PinOf(w.eReg, w.eBit);
-    wiring.rw = PinOf(w.rwReg, w.rwBit);
-    return wiring;
-}
+using Wiring = LcdWiring;
 
 // The enable pulses of a log of the port and direction writes, and the RW pin's latch and
 // direction and the data pins' directions at the end.
@@ -67,7 +30,7 @@ struct Decoded {
 };
 
 Decoded Decode(const std::string& log, const std::map<int, int>& after, const Wiring& w) {
-    const sim::LcdWiring wiring = WiringOf(w);
+    const sim::LcdWiring wiring = w.Pins();
     sim::LcdDecoder lcd(wiring);
     lcd.FeedLoggedWrites(LoggedWrites(log, after));
     Decoded d{lcd.Pulses(), lcd.Level(*wiring.rw), lcd.Input(*wiring.rw), false};
@@ -75,7 +38,7 @@ Decoded Decode(const std::string& log, const std::map<int, int>& after, const Wi
     return d;
 }
 
-std::string PinName(char reg, int bit) { return PinOf(reg, bit).GpsimName(); }
+std::string PinName(char reg, int bit) { return sim::Pin{std::string(1, reg), bit}.GpsimName(); }
 
 // The display's answer: during each read pulse the data pins carry the next half (4 pins, high
 // half first) or byte of `bytes`; low otherwise.
@@ -110,7 +73,7 @@ std::string Answer(const std::vector<Pulse>& pulses, const std::vector<int>& byt
 // Runs to _done with the port and direction writes of the wiring logged; returns the RAM there.
 std::map<int, int> RunLogged(const Build& b, const Wiring& w, const std::string& stimulus, std::string& log) {
     std::string logs;
-    for (const std::string& reg : Registers(w, b.device)) logs += "log w " + reg + "\n";
+    for (const std::string& reg : w.Registers(b.device, true)) logs += "log w " + reg + "\n";
     const std::string output = Simulate(b, stimulus + "break e _done\nbreak c 2000000\n" + logs +
                                                "log on w.log\nrun\nlog off\necho QLXDUMPR\ndump r\n");
     EXPECT_EQ(output.find("***ERROR"), std::string::npos) << output;
@@ -133,57 +96,63 @@ std::vector<std::pair<int, int>> Bytes(const std::vector<Pulse>& pulses, size_t 
 
 const Wiring kWirings[] = {
     {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\nDEFINE LCD_RWREG PORTB\nDEFINE LCD_RWBIT 5\n", 'a', 0, 4, 'b', 4, 'b', 3,
-     'b', 5, 50},
+     'b', 5, 0x28, 2000, 50},
     {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
      "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 3\nDEFINE LCD_DATAUS 100\n",
-     'b', 4, 4, 'a', 1, 'a', 2, 'a', 3, 100},
+     'b', 4, 4, 'a', 1, 'a', 2, 'a', 3, 0x28, 2000, 100},
     {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
      "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 2\n",
-     'b', 0, 8, 'a', 0, 'a', 1, 'a', 2, 50},
+     'b', 0, 8, 'a', 0, 'a', 1, 'a', 2, 0x38, 2000, 50},
     // Register names in DEFINE values work in any case.
     {"DEFINE LCD_DREG PortB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG porta\nDEFINE LCD_RSBIT 1\n"
      "DEFINE LCD_EREG PortA\nDEFINE LCD_EBIT 2\nDEFINE LCD_RWREG pOrTa\nDEFINE LCD_RWBIT 3\nDEFINE LCD_DATAUS 100\n",
-     'b', 4, 4, 'a', 1, 'a', 2, 'a', 3, 100},
+     'b', 4, 4, 'a', 1, 'a', 2, 'a', 3, 0x28, 2000, 100},
 };
 
-// Wirings on a part's test port of eight pins (PinsOf): 4 bits on its bits 0..3 with RS, E and
-// RW on bits 4..6, and 8 bits on the whole port with RS, E and RW on RA0..RA2.
-std::vector<Wiring> PortWirings(const std::string& device) {
+// The pins of the part's test port a wiring leaves free, where the part drives its pins through
+// latches: the program sets their latches while they stay inputs held low, and a display write
+// that read the port back into the latches would clear them.
+std::vector<int> FreeLatchedBits(const std::string& device, const Wiring& w) {
     const TestPins pins = PinsOf(device);
-    EXPECT_EQ(pins.size(), 8u) << device;
-    const std::string x = pins.Reg();
-    const char reg = pins.port.back();
-    return {
-        {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_DBIT 0\nDEFINE LCD_RSREG " + x + "\nDEFINE LCD_RSBIT 4\nDEFINE LCD_EREG " + x +
-             "\nDEFINE LCD_EBIT 5\nDEFINE LCD_RWREG " + x + "\nDEFINE LCD_RWBIT 6\nDEFINE LCD_DATAUS 100\n",
-         reg, 0, 4, reg, 4, reg, 5, reg, 6, 100},
-        {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
-         "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\nDEFINE LCD_RWREG PORTA\nDEFINE LCD_RWBIT 2\n",
-         reg, 0, 8, 'a', 0, 'a', 1, 'a', 2, 50},
-    };
+    std::vector<int> bits;
+    if (DrivenRegister(device, pins.port) == pins.port) return bits;
+    for (size_t i = 0; i < pins.size(); ++i)
+        if (!w.Uses(pins.port.back(), pins.Bit(i))) bits.push_back(pins.Bit(i));
+    return bits;
 }
 
 // LCDIN before any LCDOUT sets the display up (RW already an output at 0), writes the address
 // as a command, and reads one byte per variable with RS and RW high and the data pins inputs;
-// afterwards the pins are outputs again and RW low, so LCDOUT writes as before.
+// afterwards the pins are outputs again and RW low, so LCDOUT writes as before. The free pins'
+// latches (FreeLatchedBits) keep what the program wrote.
 void ExpectReadsBytesIntoVariables(const std::string& device, const std::vector<Wiring>& wirings) {
     for (const Wiring& w : wirings) {
         SCOPED_TRACE(device + ": " + w.defines);
+        const TestPins pins = PinsOf(device);
+        const std::string latch = "LAT" + pins.Reg().substr(4);
+        std::string setLatches, held;
+        unsigned freeMask = 0;
+        for (int bit : FreeLatchedBits(device, w)) {
+            setLatches += latch + "." + std::to_string(bit) + " = 1\n";
+            held += PinStimulus("k" + std::to_string(bit), pins.port + std::to_string(bit), 0, {});
+            freeMask |= 1u << bit;
+        }
         test::TempDir dir;
         const Build b = Compile(dir, "lcdin",
                                 w.defines +
-                                    "v VAR BYTE\nc VAR BYTE\nw VAR WORD\nr VAR BYTE[3]\n"
+                                    "v VAR BYTE\nc VAR BYTE\nw VAR WORD\nr VAR BYTE[3]\nl VAR BYTE\n" + setLatches +
                                     "w = $FFFF : r[1] = 7\n"
                                     "LCDIN $80, [v, c]\n"
                                     "LCDOUT $FE, $C0, \"x\"\n"
-                                    "LCDIN [w, r[1]]\n"
+                                    "LCDIN [w, r[1]]\n" +
+                                    (freeMask ? "l = " + latch + "\n" : std::string()) +
                                     "done:\nEND\n",
                                 device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
 
         // With the data pins held low: where the pulses are, and what they carry.
         std::string log;
-        std::map<int, int> ram = RunLogged(b, w, Answer({}, {}, w), log);
+        std::map<int, int> ram = RunLogged(b, w, held + Answer({}, {}, w), log);
         const Decoded first = Decode(log, ram, w);
         const size_t wake = w.bits == 4 ? 4 : 3;
         ASSERT_GT(first.pulses.size(), wake);
@@ -215,13 +184,16 @@ void ExpectReadsBytesIntoVariables(const std::string& device, const std::vector<
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0u);
 
         // The display answers in those pulses.
-        ram = RunLogged(b, w, Answer(first.pulses, {0xA5, 0x3C, 0x96, 0xC3}, w), log);
+        ram = RunLogged(b, w, held + Answer(first.pulses, {0xA5, 0x3C, 0x96, 0xC3}, w), log);
         EXPECT_EQ(ValueOf(ram, b.At("_v"), 'B'), 0xA5u);
         EXPECT_EQ(ValueOf(ram, b.At("_c"), 'B'), 0x3Cu);
         EXPECT_EQ(ValueOf(ram, b.At("_w"), 'W'), 0x96u) << "a word gets the byte, high byte 0";
         const Location r = b.At("_r");
         EXPECT_EQ(ValueOf(ram, {r.address + 1, -1}, 'B'), 0xC3u);
         EXPECT_EQ(ValueOf(ram, {r.address, -1}, 'B'), 0u);
+        if (freeMask) {
+            EXPECT_EQ(ValueOf(ram, b.At("_l"), 'B') & freeMask, freeMask) << "the free pins' latches";
+        }
         const Decoded second = Decode(log, ram, w);
         ASSERT_EQ(second.pulses.size(), first.pulses.size());
         for (size_t i = 0; i < first.pulses.size(); ++i) EXPECT_EQ(second.pulses[i].rise, first.pulses[i].rise) << i;
@@ -258,21 +230,23 @@ TEST(LcdInRun, LcdoutHoldsTheRwPinLow) {
     ExpectRwPinHeldLow("16F628A", kWirings[1]);
 }
 
-// The parts whose test port has eight pins (the 12F675's five cannot carry a display).
+// The parts whose test port has six or eight pins (PartLcdWirings; the 12F675's five cannot
+// carry a display).
 class LcdInOnPart : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LcdInOnPart, ReadsBytesIntoVariables) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    ExpectReadsBytesIntoVariables(GetParam(), PortWirings(GetParam()));
+    ExpectReadsBytesIntoVariables(GetParam(), PartLcdWirings(GetParam(), true));
 }
 
 TEST_P(LcdInOnPart, LcdoutHoldsTheRwPinLow) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    ExpectRwPinHeldLow(GetParam(), PortWirings(GetParam())[0]);
+    ExpectRwPinHeldLow(GetParam(), PartLcdWirings(GetParam(), true)[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pic14, LcdInOnPart, ::testing::Values("16F88", "16F887", "16F690"));
 INSTANTIATE_TEST_SUITE_P(Pic18, LcdInOnPart, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, LcdInOnPart, ::testing::Values("16F1823", "16F1825"));
 
 // Reading needs the RW pin: without it the assembly stops with a message saying so; half an RW
 // definition stops LCDOUT too.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/E2eHarness.h"
+#include "e2e/LcdWirings.h"
 #include "sim/Lcd.h"
 #include "sim/Serial.h"
 
@@ -93,11 +94,11 @@ double WorstDeviation(const std::vector<Edge>& edges, double bitCycles, int idle
 // to the end mark "|": for the parts where gpsim's usart module hears nothing (the 16F88) and
 // where it takes the line's first rise from an input to a driven idle level for a start bit.
 std::string Sent(const Build& b, const std::string& pin, int baud, int oscMHz) {
-    const std::string port = pin.substr(0, pin.size() - 1);
+    const std::string reg = DrivenRegister(b.device, pin.substr(0, pin.size() - 1));
     std::map<int, int> after;
-    const std::string log = WriteLog(b, {port}, &after);
+    const std::string log = WriteLog(b, {reg}, &after);
     std::string text;
-    for (int c : Decode(sim::BitEdges(LoggedWrites(log, after), port, pin.back() - '0'), oscMHz * 1e6 / 4 / baud, 1)) {
+    for (int c : Decode(sim::BitEdges(LoggedWrites(log, after), reg, pin.back() - '0'), oscMHz * 1e6 / 4 / baud, 1)) {
         if (c == '|') return text;
         text += static_cast<char>(c);
     }
@@ -179,7 +180,8 @@ TEST_P(SerialOutOnPart, DebugSendsEveryItemKindInOneStatement) {
     const std::string reg = "DEFINE DEBUG_REG " + pins.Reg() + "\nDEFINE DEBUG_BIT ";
     ExpectEveryItemKind(
         {4, 9600, reg + std::to_string(pins.Bit(0)) + "\nDEFINE DEBUG_BAUD 9600\n", Device(), pins.Sim(0), true});
-    ExpectEveryItemKind({20, 2400, "DEFINE OSC 20\n" + reg + std::to_string(pins.Bit(1)) + "\n", Device(), pins.Sim(1), true});
+    ExpectEveryItemKind(
+        {20, 2400, ClockDefines(Device(), 20) + reg + std::to_string(pins.Bit(1)) + "\n", Device(), pins.Sim(1), true});
 }
 
 // One software serial line: the clock, the statement that sends $55 and $A3 on pin `pin` of
@@ -243,12 +245,7 @@ TEST(SerialOutRun, SoftwareSerialBitTimesStayWithinOnePerCent) {
         {20, "INCLUDE \"MODEDEFS.BAS\"\nm VAR BYTE\nm = T1200\nSEROUT 3, m, [$55, $A3]\n", 1200, 1, "18F452"},
     };
     cases.insert(cases.end(), pic18.begin(), pic18.end());
-    // The enhanced parts, which drive the line through the latch (an external clock where the
-    // internal oscillator has no such frequency).
-    for (const char* enhanced : {"16F1825", "16F1823"}) {
-        const std::vector<Case> more = BitCases(enhanced);
-        cases.insert(cases.end(), more.begin(), more.end());
-    }
+    // The enhanced parts (Enhanced/SerialOutOnPart) drive the line through the latch.
     ExpectBitTimes(cases);
 }
 
@@ -296,7 +293,7 @@ void ExpectParityAndOpenDrain(const std::string& device) {
 
 TEST(SerialOutRun, ParityAndOpenDrainLevels) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* device : {"16F628A", "18F452", "16F1825", "16F1823"}) ExpectParityAndOpenDrain(device);
+    for (const char* device : {"16F628A", "18F452"}) ExpectParityAndOpenDrain(device);
 }
 
 TEST_P(SerialOutOnPart, ParityAndOpenDrainLevels) {
@@ -310,7 +307,7 @@ void ExpectPinsAndModesInVariables(const std::string& device, bool logged) {
     const TestPins pins = PinsOf(device);
     test::TempDir dir;
     const Build b = Compile(dir, "vars",
-                            "INCLUDE \"MODEDEFS.BAS\"\nDEFINE OSC 20\n"
+                            "INCLUDE \"MODEDEFS.BAS\"\n" + ClockDefines(device, 20) +
                             "w VAR WORD\nm VAR WORD\np VAR BYTE\nc VAR BYTE\n"
                             "w = 65535 : m = 84 : p = " + pins.Number(1) + " : c = \"Q\"\n"
                             "SEROUT2 " + pins.PortBit(1) + ", 84, [\"A\", DEC w, \",\"]\n"
@@ -414,7 +411,7 @@ void ExpectFlowPinAndTimeout(const std::string& device, bool logged) {
                                             "frequency 4000000\nnode n1\nattach n1 " + pins.Sim(1) + " U1.RXPIN\n" +
                                                 PinStimulus("fa", pins.Sim(flowA), 0, {}) +
                                                 PinStimulus("fb", pins.Sim(flowB), ready ? 0 : 1, {}) +
-                                                "log w " + pins.port + "\nlog on writes.log\n"
+                                                "log w " + pins.written + "\nlog on writes.log\n"
                                                 "break e _start\nbreak e _done\nbreak c 2000000\n"
                                                 "run\nrun\nlog off\necho QLXDUMPR\ndump r\n");
         EXPECT_EQ(output.find("cycle break"), std::string::npos) << output;
@@ -424,7 +421,7 @@ void ExpectFlowPinAndTimeout(const std::string& device, bool logged) {
         if (logged) {
             text.clear();
             const auto written = LoggedWrites(test::ReadFile(b.dir + "/writes.log"), ram);
-            for (int c : Decode(sim::BitEdges(written, pins.port, pins.Bit(1)), 104, 1)) text += static_cast<char>(c);
+            for (int c : Decode(sim::BitEdges(written, pins.written, pins.Bit(1)), 104, 1)) text += static_cast<char>(c);
         }
         EXPECT_EQ(text, ready ? "A321B321|" : "A321");
         const std::vector<uint64_t> cycles = BreakCycles(output);
@@ -450,20 +447,6 @@ TEST_P(SeroutFlowOnPart, Serout2FlowPinAndTimeout) {
     ExpectFlowPinAndTimeout(Device(), true);
 }
 
-// A display's wiring (ports by their letter: 'a' is PORTA), the DEFINEs that say so and what
-// they make of the display.
-struct LcdWiring {
-    std::string defines;
-    char dataReg;
-    int dataShift, bits;
-    char rsReg;
-    int rsBit;
-    char eReg;
-    int eBit;
-    int function;  // the function set command: width and lines
-    int commandUs, dataUs;
-};
-
 // LCDOUT: the display is set up on first use (the interface width, function set, display on,
 // entry mode, clear), then every character is a data write and the one after $FE a command;
 // clear waits LCD_COMMANDUS, other characters LCD_DATAUS.
@@ -479,19 +462,9 @@ void ExpectLcdoutWrites(const std::string& device, const std::vector<LcdWiring>&
                                     "done:\nEND\n",
                                 device);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-        auto pin = [](char reg, int bit) { return sim::Pin{std::string(1, reg), bit}; };
-        sim::LcdWiring wiring;
-        for (int i = 0; i < w.bits; ++i) wiring.data.push_back(pin(w.dataReg, w.dataShift + i));
-        wiring.rs = pin(w.rsReg, w.rsBit);
-        wiring.e = pin(w.eReg, w.eBit);
-        std::vector<std::string> ports;
-        for (char reg : {w.dataReg, w.rsReg, w.eReg}) {
-            const std::string driven = LcdPinRegister(device, std::string("port") + reg);
-            if (std::find(ports.begin(), ports.end(), driven) == ports.end()) ports.push_back(driven);
-        }
-        sim::LcdDecoder lcd(wiring);
+        sim::LcdDecoder lcd(w.Pins());
         std::map<int, int> after;
-        const std::string log = WriteLog(b, ports, &after);
+        const std::string log = WriteLog(b, w.Registers(device, false), &after);
         lcd.FeedLoggedWrites(LoggedWrites(log, after));
         const std::vector<sim::LcdDecoder::Byte>& raw = lcd.Writes();
         // Power-up: three times "8-bit interface", then (4 bits) the switch to 4 bits.
@@ -526,36 +499,28 @@ TEST(SerialOutRun, LcdoutWritesTheDisplay) {
     // RA4 is an open-drain pin, so RS goes elsewhere.
     ExpectLcdoutWrites("16F628A",
                        {
-                           {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\n", 'a', 0, 4, 'b', 4, 'b', 3, 0x28, 2000, 50},
+                           {"DEFINE LCD_RSREG PORTB\nDEFINE LCD_RSBIT 4\n", 'a', 0, 4, 'b', 4, 'b', 3, 0, -1, 0x28, 2000, 50},
                            {"DEFINE LCD_DREG PORTB\nDEFINE LCD_DBIT 4\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 1\n"
                             "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 2\nDEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\n"
                             "DEFINE LCD_DATAUS 100\n",
-                            'b', 4, 4, 'a', 1, 'a', 2, 0x20, 3000, 100},
+                            'b', 4, 4, 'a', 1, 'a', 2, 0, -1, 0x20, 3000, 100},
                            {"DEFINE LCD_DREG PORTB\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
                             "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\n",
-                            'b', 0, 8, 'a', 0, 'a', 1, 0x38, 2000, 50},
+                            'b', 0, 8, 'a', 0, 'a', 1, 0, -1, 0x38, 2000, 50},
                        });
 }
 
-// On a part's test port of eight pins: 4 bits on bits 0..3 with RS and E on bits 4 and 5, one
-// line; 8 bits on the whole port with RS and E on RA0 and RA1. The 12F675's five pins cannot
-// carry a display.
+// On a part's test pins (PartLcdWirings), the first wiring with one line and a longer wait
+// after a clear. The 12F675's five pins cannot carry a display.
 class LcdoutOnPart : public SerialOutOnPart {};
 
 TEST_P(LcdoutOnPart, LcdoutWritesTheDisplay) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    const std::string x = pins.Reg();
-    const char reg = pins.port.back();
-    ExpectLcdoutWrites(Device(),
-                       {
-                           {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_DBIT 0\nDEFINE LCD_RSREG " + x +
-                                "\nDEFINE LCD_RSBIT 4\nDEFINE LCD_EREG " + x +
-                                "\nDEFINE LCD_EBIT 5\nDEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\nDEFINE LCD_DATAUS 100\n",
-                            reg, 0, 4, reg, 4, reg, 5, 0x20, 3000, 100},
-                           {"DEFINE LCD_DREG " + x + "\nDEFINE LCD_BITS 8\nDEFINE LCD_RSREG PORTA\nDEFINE LCD_RSBIT 0\n"
-                                "DEFINE LCD_EREG PORTA\nDEFINE LCD_EBIT 1\n",
-                            reg, 0, 8, 'a', 0, 'a', 1, 0x38, 2000, 50},
-                       });
+    std::vector<LcdWiring> wirings = PartLcdWirings(Device(), false);
+    wirings[0].defines += "DEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\n";
+    wirings[0].function = 0x20;
+    wirings[0].commandUs = 3000;
+    ExpectLcdoutWrites(Device(), wirings);
 }
 
 TEST(SerialOutRun, DebugOnThe16F84A) {
@@ -601,6 +566,10 @@ INSTANTIATE_TEST_SUITE_P(Pic14, SerialOutOnPart, ::testing::Values("16F88", "16F
 INSTANTIATE_TEST_SUITE_P(Pic14, LcdoutOnPart, ::testing::Values("16F88", "16F887", "16F690"));
 INSTANTIATE_TEST_SUITE_P(Pic18, LcdoutOnPart, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic14, SeroutFlowOnPart, ::testing::Values("16F88", "16F887", "16F690"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, SerialOutOnPart, ::testing::Values("16F1823", "16F1825"));
+INSTANTIATE_TEST_SUITE_P(Enhanced, LcdoutOnPart, ::testing::Values("16F1823", "16F1825"));
+// The 16F1823 keeps 8 bytes of statement RAM, as the 12F675 does.
+INSTANTIATE_TEST_SUITE_P(Enhanced, SeroutFlowOnPart, ::testing::Values("16F1825"));
 
 }  // namespace
 }  // namespace qlx::e2e
