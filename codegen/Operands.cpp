@@ -7,6 +7,7 @@
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
 #include "driver/GlobalState.h"
+#include "memory/LinearView.h"
 
 namespace qlx {
 
@@ -30,8 +31,26 @@ void ReportIsOutsideCase(const TreeNode* node) {
 
 std::string NumberText(uint16_t value) { return Format(value <= 255 ? "0%02Xh" : "0%04Xh", unsigned{value}); }
 
+// An element of an array in the linear view, used as a variable, is written as its banked
+// address, which the macros reach directly; as the array of an element access or a STR item
+// the array keeps its name, its linear address.
+std::string LinearElementText(const TreeNode* node, int32_t linear) {
+    const int32_t at = linear + node->nOffset * CGTypeSize(node->pSym->nFlags);
+    const std::optional<int32_t> banked = BankedAddress(g_bankRanges, at);
+    if (!banked) {
+        g_writer.ErrorFileLine(node->nLine, node->pszFile, "Element %d of %s lies outside the RAM.",
+                               static_cast<int>(node->nOffset), node->pSym->pszName.c_str());
+        return NumberText(0);
+    }
+    return Format("0%04Xh", static_cast<unsigned>(*banked));
+}
+
 std::string VariableText(const TreeNode* node) {
     const Symbol* sym = node->pSym;
+    if (sym != nullptr && !node->bArrayAddress) {
+        const int32_t linear = LinearAddressOf(*sym);
+        if (linear >= 0) return LinearElementText(node, linear);
+    }
     std::string text = sym ? sym->pszName : std::string();
     if (node->nOffset != 0) {
         const int bytes = node->nOffset * CGTypeSize(sym ? sym->nFlags : 0);

@@ -39,6 +39,12 @@ void ErrorWithEcho(int line, FILE* source, const char* message) {
 // made it a variable leaf. A computed index and any element of a bit array stay AOUT nodes.
 bool IsArrayName(const TreeNode* var) { return var != nullptr && var->nOp == LF_VARIABLE; }
 
+// The variable of a STR or WAITSTR item names where the characters lie.
+TreeNode* WholeArray(TreeNode* var) {
+    if (var != nullptr) var->bArrayAddress = true;
+    return var;
+}
+
 }  // namespace
 
 TreeNode* MakeItemModifier(Symbol* word) {
@@ -63,7 +69,7 @@ TreeNode* OutItemHash(TreeNode* value) {
 
 TreeNode* OutItemStr(TreeNode* var, TreeNode* count) {
     if (InPassOne()) return nullptr;
-    return MakeIoItem(var, WordOfKind(count != nullptr ? TK_STRN : TK_STR), count);
+    return MakeIoItem(WholeArray(var), WordOfKind(count != nullptr ? TK_STRN : TK_STR), count);
 }
 
 TreeNode* OutItemRep(TreeNode* character, TreeNode* count) {
@@ -85,17 +91,17 @@ TreeNode* InItemStr(int line, FILE* source, TreeNode* var, TreeNode* count, Tree
     if (InPassOne()) return nullptr;
     if (count == nullptr) {
         ErrorWithEcho(line, source, "\"STR\" variable requires a \\count.");
-        return MakeIoItem(var, WordOfKind(TK_STR), MakeNumber(0, TYPE_BYTE));
+        return MakeIoItem(WholeArray(var), WordOfKind(TK_STR), MakeNumber(0, TYPE_BYTE));
     }
     if (!IsArrayName(var)) ErrorWithEcho(line, source, "STR only supports an array name as a parameter.");
-    if (terminator == nullptr) return MakeIoItem(var, WordOfKind(TK_STR), count);
-    return MakeIoItem(var, WordOfKind(TK_STRC), MakePair(ST_LIST, count, terminator));
+    if (terminator == nullptr) return MakeIoItem(WholeArray(var), WordOfKind(TK_STR), count);
+    return MakeIoItem(WholeArray(var), WordOfKind(TK_STRC), MakePair(ST_LIST, count, terminator));
 }
 
 TreeNode* InItemWaitStr(int line, FILE* source, TreeNode* var, TreeNode* count) {
     if (InPassOne()) return nullptr;
     if (!IsArrayName(var)) ErrorWithEcho(line, source, "WAITSTR only supports an array name as a parameter.");
-    return MakeIoItem(var, WordOfKind(count != nullptr ? TK_WAITSTRN : TK_WAITSTR), count);
+    return MakeIoItem(WholeArray(var), WordOfKind(count != nullptr ? TK_WAITSTRN : TK_WAITSTR), count);
 }
 
 TreeNode* InItemSkip(TreeNode* count) {

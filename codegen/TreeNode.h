@@ -122,6 +122,9 @@ struct TreeNode {
     Symbol* pSym = nullptr;
     uint16_t nValue = 0;
     int16_t nOffset = 0;  // counted in elements
+    // The leaf stands for where an array's elements lie (the array of an element access, a STR
+    // item), not for one element: an array in the linear view is written by its linear address.
+    bool bArrayAddress = false;
     std::string text;     // an ASM block's text
     // An AIN that stores a command's result: the result temporary leaf it stores.
     TreeNode* pnResult = nullptr;

@@ -63,6 +63,9 @@ extern CompileContext g_ctx;
 struct BankRange {
     int32_t nFirst = -1;
     int32_t nLast = -1;
+    // Where nFirst is seen in the linear view of all general purpose RAM (the enhanced 14-bit
+    // parts' FSR addresses from 0x2000), given by a third number of the BANK statement; -1 none.
+    int32_t nLinear = -1;
 };
 constexpr int kBankRanges = 17;
 extern std::array<BankRange, kBankRanges> g_bankRanges;

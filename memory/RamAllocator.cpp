@@ -7,6 +7,7 @@
 
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
+#include "memory/LinearView.h"
 #include "memory/SymbolOutput.h"
 #include "codegen/Operands.h"
 #include "memory/VarOrder.h"
@@ -53,7 +54,7 @@ void RamAllocator::Run() {
     for (int32_t k = 1; k <= static_cast<int32_t>(sorted_.size()); ++k) Place(k);
     if (unplaced_ > 0) ReportShortage();
     WriteVariableLines(map_, sorted_, model_.nStart);
-    WriteAliasLines(table_);
+    WriteAliasLines(table_, banks_);
     WriteConstantLines(table_);
     WriteKeptRam();
     int32_t available = 0, used = 0;
@@ -259,10 +260,52 @@ void RamAllocator::Place(int32_t k) {
     }
     if (std::optional<int32_t> a = SearchGeneral(0, size)) {
         PlaceFound(k, *a);
-    } else {
+    } else if (!PlaceLinear(k)) {
         g_writer.Error("Unable to fit variable %s", s.pszName.c_str());
         unplaced_ += size;
     }
+}
+
+// An array no bank holds goes into the linear view, where the banks' general purpose RAM
+// follows on without gaps: the first run of free bytes of its size there, whose banked bytes
+// are marked with it. A word element never has its two bytes in two banks, so that the code
+// reaches an element at a constant index directly, like a word variable. Bit arrays (their
+// holders) stay within a bank. Only parts whose BANK statements give linear addresses have it.
+bool RamAllocator::PlaceLinear(int32_t k) {
+    Symbol& s = *sorted_[static_cast<size_t>(k) - 1];
+    if (!(s.nFlags & FLAG_ARRAY) || (s.nFlags & FLAG_SYSTEM) || !HasLinearView(banks_)) return false;
+    const int32_t size = SizeOf(s);
+    const bool words = (s.nFlags & TYPE_MASK) == TYPE_WORD;
+    int32_t lowest = -1, highest = -1;
+    for (int i = 0; i < kAccessBank; ++i) {
+        const BankRange& r = banks_[static_cast<size_t>(i)];
+        if (r.nLinear < 0 || r.nFirst < 0 || r.nLast < r.nFirst) continue;
+        if (lowest < 0 || r.nLinear < lowest) lowest = r.nLinear;
+        highest = std::max(highest, r.nLinear + (r.nLast - r.nFirst));
+    }
+    auto freeAt = [&](int32_t linear) {
+        const std::optional<int32_t> banked = BankedAddress(banks_, linear);
+        return banked && map_[static_cast<size_t>(*banked)] == kMapFree;
+    };
+    int32_t start = lowest;
+    while (start + size - 1 <= highest) {
+        // The search goes on after the byte that is taken, or from the byte that would make a
+        // word's two bytes lie in two banks.
+        int32_t next = -1;
+        for (int32_t a = start; a < start + size && next < 0; ++a) {
+            if (!freeAt(a)) next = a + 1;
+            else if (words && (a - start) % 2 == 1 && *BankedAddress(banks_, a) != *BankedAddress(banks_, a - 1) + 1)
+                next = a;
+        }
+        if (next >= 0) {
+            start = next;
+            continue;
+        }
+        for (int32_t a = start; a < start + size; ++a) map_[static_cast<size_t>(*BankedAddress(banks_, a))] = k;
+        s.nLinear = start;
+        return true;
+    }
+    return false;
 }
 
 void RamAllocator::PlaceFound(int32_t k, int32_t address) {

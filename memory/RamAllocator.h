@@ -43,6 +43,7 @@ private:
     std::optional<int32_t> SearchGeneral(int32_t start, int32_t size) const;
     int32_t FirstTaken(int32_t address, int32_t size) const;
     void PlaceFound(int32_t k, int32_t address);
+    bool PlaceLinear(int32_t k);
     void Mark(int32_t k, int32_t address, int32_t size);
 
     SymbolTable& table_;

@@ -6,6 +6,7 @@
 
 #include "diagnostics/AsmWriter.h"
 #include "driver/CompileContext.h"
+#include "memory/LinearView.h"
 
 namespace qlx {
 
@@ -30,7 +31,36 @@ std::string Underscored(std::string name) {
 // bytes and bits, single words, bytes and bits, then packed SYSTEM bits and external bits.
 constexpr uint32_t kAliasGroups[] = {0x304, 0x302, 0x301, 0x204, 0x202, 0x201, 0x601, 0x701};
 
-void WriteAliasLine(const Symbol& s) {
+// A byte, word or bit alias into an array in the linear view names the banked address of its
+// element, as the code reaches a variable (the array's own name is its linear address). True
+// when `s` is one and its line is written.
+bool WriteLinearAliasLine(const Symbol& s, const std::array<BankRange, kBankRanges>& banks) {
+    if (s.nFlags & FLAG_ARRAY) return false;
+    int32_t linear = LinearAddressOf(s);
+    if (linear < 0) return false;
+    const uint32_t type = s.nFlags & TYPE_MASK;
+    if (type == TYPE_BIT) linear += s.nBitOff / 8;
+    const std::optional<int32_t> banked = BankedAddress(banks, linear);
+    const std::optional<int32_t> high = BankedAddress(banks, linear + 1);
+    if (!banked || (type == TYPE_WORD && (!high || *high != *banked + 1))) {
+        g_writer.Error("Alias %s does not lie within one bank of its array", s.pszName.c_str());
+        return true;
+    }
+    g_writer.LineFeeds(1);
+    if (type == TYPE_BIT) {
+        g_writer.Text("#define %c%-16s	", PrefixChar(s), Underscored(s.pszName).c_str());
+        g_writer.Number(static_cast<uint16_t>(*banked));
+        g_writer.Separator();
+        g_writer.Number(static_cast<uint16_t>(s.nBitOff % 8));
+    } else {
+        g_writer.Text("%c%-16s		EQU	", PrefixChar(s), Underscored(s.pszName).c_str());
+        g_writer.Number(static_cast<uint16_t>(*banked));
+    }
+    return true;
+}
+
+void WriteAliasLine(const Symbol& s, const std::array<BankRange, kBankRanges>& banks) {
+    if (WriteLinearAliasLine(s, banks)) return;
     const Symbol* target = s.pAlias;
     std::string alias = Underscored(s.pszName);
     std::string targetName;
@@ -103,23 +133,31 @@ void WriteRamModelLines(const RamModel& model) {
 void WriteVariableLines(const std::vector<int32_t>& map, const std::vector<Symbol*>& sorted,
                         int32_t ramStart) {
     const size_t n = map.size();
+    std::vector<bool> written(sorted.size() + 1, false);  // an array in the linear view spans banks
     for (size_t address = 0; address < n; ++address) {
         int32_t entry = map[address];
-        if (entry == kMapFree || entry == kMapNoRam) continue;
+        if (entry == kMapFree || entry == kMapNoRam || written[static_cast<size_t>(entry)]) continue;
+        written[static_cast<size_t>(entry)] = true;
         const Symbol& s = *sorted[static_cast<size_t>(entry) - 1];
         if (SourceCommentsOn() && HasSourcePosition(s)) g_writer.SourceComment(s.pSrc, s.nLine, s.pszFile);
         g_writer.LineFeeds(1);
         if (!(s.nFlags & FLAG_SYSTEM)) g_writer.Text("_");
-        g_writer.Text("%-16s\t\tEQU\tRAM_START + ", s.pszName.c_str());
-        g_writer.Number(static_cast<uint16_t>(static_cast<int32_t>(address) - ramStart));
+        if (s.nLinear >= 0) {
+            // Its elements are reached through FSR0 by the linear address.
+            g_writer.Text("%-16s\t\tEQU\t", s.pszName.c_str());
+            g_writer.Number(static_cast<uint16_t>(s.nLinear));
+        } else {
+            g_writer.Text("%-16s\t\tEQU\tRAM_START + ", s.pszName.c_str());
+            g_writer.Number(static_cast<uint16_t>(static_cast<int32_t>(address) - ramStart));
+        }
         while (address + 1 < n && map[address + 1] == entry) ++address;
     }
 }
 
-void WriteAliasLines(const SymbolTable& table) {
+void WriteAliasLines(const SymbolTable& table, const std::array<BankRange, kBankRanges>& banks) {
     for (uint32_t flags : kAliasGroups) {
-        table.ForEach([flags](Symbol& s) {
-            if (s.nKind == VARNAME && s.nFlags == flags) WriteAliasLine(s);
+        table.ForEach([flags, &banks](Symbol& s) {
+            if (s.nKind == VARNAME && s.nFlags == flags) WriteAliasLine(s, banks);
             return 0;
         });
     }

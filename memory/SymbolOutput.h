@@ -20,7 +20,8 @@ void WriteRamModelLines(const RamModel& model);
 void WriteVariableLines(const std::vector<int32_t>& map, const std::vector<Symbol*>& sorted,
                         int32_t ramStart);
 
-void WriteAliasLines(const SymbolTable& table);
+// `banks` gives the linear view, where an alias into an array placed there finds its element.
+void WriteAliasLines(const SymbolTable& table, const std::array<BankRange, kBankRanges>& banks);
 
 void WriteConstantLines(const SymbolTable& table);
 

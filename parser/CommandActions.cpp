@@ -123,7 +123,10 @@ TreeNode* UncountedStrItem(const SourceScanner& scanner, TreeNode* var) {
 }
 
 TreeNode* I2cStrItem(TreeNode* item) {
-    if (InPass2() && item != nullptr) item->nMod = TK_STR;
+    if (InPass2() && item != nullptr) {
+        item->nMod = TK_STR;
+        item->bArrayAddress = true;
+    }
     return item;
 }
 

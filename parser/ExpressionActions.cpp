@@ -28,7 +28,10 @@ void CheckDelimiters(const SourceScanner& scanner, int open, int close) {
     checkIndexDelimiters(open, close, scanner.line, g_ctx.pszSource);
 }
 
-TreeNode* Element(TreeNode* array, TreeNode* index) { return MakePair(OP_AOUT, array, index); }
+TreeNode* Element(TreeNode* array, TreeNode* index) {
+    if (array != nullptr) array->bArrayAddress = true;
+    return MakePair(OP_AOUT, array, index);
+}
 
 }  // namespace
 

@@ -573,6 +573,11 @@ bank_decl
             BankStatement(SiteOf(scanner), $1.n, ValueOf($2.node), ValueOf($4.node));
             $$.node = Declared();
         }
+    | placement const_expr ',' const_expr ',' const_expr /* 604 */
+        {
+            BankStatement(SiteOf(scanner), $1.n, ValueOf($2.node), ValueOf($4.node), ValueOf($6.node));
+            $$.node = Declared();
+        }
     ;
 
 eeprom_stmt

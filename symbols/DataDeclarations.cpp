@@ -46,7 +46,7 @@ std::vector<DataItem> ItemsOf(const std::vector<TreeNode*>& nodes) {
 
 }  // namespace
 
-void BankStatement(const Site& site, uint32_t placement, uint16_t first, uint16_t last) {
+void BankStatement(const Site& site, uint32_t placement, uint16_t first, uint16_t last, std::optional<uint16_t> linear) {
     if (InPass1()) return;
     if (!(placement & kPlaceBank)) {
         // An address where the bank word belongs would name a bank outside the table.
@@ -57,7 +57,7 @@ void BankStatement(const Site& site, uint32_t placement, uint16_t first, uint16_
     const int start = static_cast<int16_t>(first);
     const int end = static_cast<int16_t>(last);
     if (end > start && bank < kBankRanges)
-        g_bankRanges[static_cast<size_t>(bank)] = BankRange{start, end};
+        g_bankRanges[static_cast<size_t>(bank)] = BankRange{start, end, linear ? int32_t{*linear} : -1};
     else
         Pass2Error(site, "BANK%d End (%d) < Start (%d).", bank, end, start);
 }

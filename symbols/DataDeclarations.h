@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "codegen/TreeNode.h"
 #include "symbols/SiteMessages.h"
 
 namespace qlx {
 
-// bank-word first, last: the address range of one RAM bank. `placement` is what the grammar
-// read before the two constants; anything but a bank word is refused.
-void BankStatement(const Site& site, uint32_t placement, uint16_t first, uint16_t last);
+// bank-word first, last {, linear}: the address range of one RAM bank and, where the processor
+// file gives it, the address of its first byte in the linear view of the general purpose RAM.
+// `placement` is what the grammar read before the constants; anything but a bank word is refused.
+void BankStatement(const Site& site, uint32_t placement, uint16_t first, uint16_t last,
+                   std::optional<uint16_t> linear = std::nullopt);
 
 // EEPROM first, last: the range of the data EEPROM; reported when last is not above first, and
 // set in every case.

@@ -48,6 +48,9 @@ struct Symbol {
     int32_t nAddr = 0;
     uint16_t wValue = 0;
     Symbol* pAlias = nullptr;
+    // An array the allocator placed in the linear view of the general purpose RAM (enhanced
+    // 14-bit parts, an array larger than a bank): its linear address; -1 otherwise.
+    int32_t nLinear = -1;
     int32_t nLine = 0;
     FILE* pSrc = nullptr;
     std::string pszFile;

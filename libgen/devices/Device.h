@@ -77,6 +77,9 @@ struct Device {
     std::vector<Range> codePages;     // program memory the program may use, in order
     std::optional<Range> eeprom;      // data EEPROM as gpasm locates it (0x2100...)
     std::vector<Range> gpr;           // general purpose RAM of one bank only (DATABANK gprN)
+    // Enhanced 14-bit parts: the first address of a gpr block -> where it is seen in the linear
+    // view of all general purpose RAM (SHADOW=linear0:0x2050), through which FSR0/FSR1 reach it.
+    std::map<int, int> linearOf;
     std::vector<SharedBlock> shared;  // RAM seen from more than one bank (SHAREBANK)
     // SHAREBANK blocks every copy of which is marked PROTECTED (the USB parts' common RAM), the
     // lowest copy as `real`: what gpasm -s calls common RAM there, for parts it has no data for.

@@ -16,6 +16,7 @@ struct Entry {
     std::string name;
     Range range;
     bool isProtected = false;
+    int shadow = -1;  // SHADOW=linear0:0x2000: where the block is seen again (the linear view)
 };
 
 bool ParseEntry(const std::string& line, Entry& e) {
@@ -34,6 +35,7 @@ bool ParseEntry(const std::string& line, Entry& e) {
         if (key == "NAME") e.name = value;
         if (key == "START") e.range.first = ParseNumber(value), haveStart = true;
         if (key == "END") e.range.last = ParseNumber(value), haveEnd = true;
+        if (key == "SHADOW" && value.find(':') != std::string::npos) e.shadow = ParseNumber(value.substr(value.find(':') + 1));
     }
     return haveStart && haveEnd;
 }
@@ -84,7 +86,10 @@ void ReadLinkerScript(const Gputils& tools, Device& device) {
                 device.codePages.push_back(e.range);
         } else if (e.kind == "DATABANK") {
             if (e.name.rfind("sfr", 0) == 0) device.sfr.push_back(e.range);
-            else if (!e.isProtected) device.gpr.push_back(e.range);
+            else if (!e.isProtected) {
+                device.gpr.push_back(e.range);
+                if (e.shadow >= 0) device.linearOf[e.range.first] = e.shadow;
+            }
         } else if (e.kind == "ACCESSBANK") {
             if (e.name == "accessram") device.accessRam = e.range;
         } else if (e.kind == "SHAREBANK") {

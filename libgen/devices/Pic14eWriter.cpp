@@ -215,8 +215,15 @@ WrittenPart WritePic14e(const Device& d, const Family& family, const FamilyTable
     bas << "' General purpose RAM the compiler may place variables in (banks 0..15). " << BasicHex(scratch) << ".."
         << BasicHex(scratch + kScratchSize - 1) << " (seen from every bank)\n' is kept for the library's work registers, "
         << BasicHex(state) << ".." << BasicHex(state + stateSize - 1) << " for the state of the commands of one statement.\n";
-    for (int b = 0; b < kBasicBanks; ++b)
-        if (banks[b]) bas << "BANK" << std::to_string(b) << " " << BasicHex(banks[b]->first) << ", " << BasicHex(banks[b]->last) << "\n";
+    bas << "' A third number is where the bank's first byte lies in the linear view of all general purpose\n"
+           "' RAM (from the linker script), through which an array larger than a bank is reached.\n";
+    for (int b = 0; b < kBasicBanks; ++b) {
+        if (!banks[b]) continue;
+        bas << "BANK" << std::to_string(b) << " " << BasicHex(banks[b]->first) << ", " << BasicHex(banks[b]->last);
+        const auto linear = d.linearOf.find(banks[b]->first);
+        if (linear != d.linearOf.end()) bas << ", " << BasicHex(linear->second);
+        bas << "\n";
+    }
     if (d.eeprom) {
         bas << "\n' Data EEPROM, as the assembler places it in the program image.\n";
         bas << "EEPROM " << BasicHex(d.eeprom->first) << ", " << BasicHex(d.eeprom->last) << "\n";

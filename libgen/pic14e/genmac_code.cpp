@@ -451,7 +451,8 @@ namespace {
 void ArrayPointer(const Operand& array, int flags, Lines& out) {
     out.push_back("\tmovlw\tlow (" + array.ref + ")");
     out.push_back("\tmovwf\tQLX_R4");
-    // The high byte of an address is at most 0x0F: bits 4..7 are free for the flags.
+    // The high byte of an address is at most 0x0F, of a linear one (0x2000...) at most 0x2F:
+    // bits 6 and 7 are free for the flags.
     const std::string high = "high (" + array.ref + ")";
     out.push_back("\tmovlw\t" + (flags == 0 ? high : "(" + high + ") | " + std::to_string(flags)));
     out.push_back("\tmovwf\tQLX_R4 + 1");
@@ -459,10 +460,16 @@ void ArrayPointer(const Operand& array, int flags, Lines& out) {
 
 namespace {
 
+// An array in the linear view (its address 0x2000 and above, one larger than a bank) is
+// reached through FSR0 even at a constant index: the assembler cannot name the element's bank.
+std::string InLinearView(const Operand& array) { return "((" + array.ref + ") >= 0x2000)"; }
+
 void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Operand& index, Lines& out) {
     if (index.kind == 'C') {
+        if (array.kind != 'T') out.push_back("\tif !" + InLinearView(array));
         GenMove(value, ConstantElement(array, index), out);
-        return;
+        if (array.kind == 'T') return;
+        out.push_back("\telse");
     }
     // A value in a variable is taken before FSR0 is set, so that even FSR0 itself can be stored.
     if (value.kind != 'C') {
@@ -487,15 +494,27 @@ void GenArrayStoreGeneral(const Operand& value, const Operand& array, const Oper
         out.push_back(value.kind == 'C' ? "\tmovlw\thigh (" + value.ref + ")" : "\tmovf\tQLX_R4 + 1, W");
         out.push_back("\tmovwf\tINDF0");
     }
+    if (index.kind == 'C') out.push_back("\tendif");
 }
+
+void GenArrayLoadIndirect(const Operand& array, const Operand& index, const Operand& dest, Lines& out);
 
 void GenArrayLoadGeneral(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
     if (index.kind == 'C') {
         const Operand element = ConstantElement(array, index);
+        if (array.kind != 'T') out.push_back("\tif !" + InLinearView(array));
         // A word element into a byte or bit takes its low byte, as a word variable would.
         GenMove(array.kind == 'W' && dest.kind != 'W' ? Register('B', element.ref) : element, dest, out);
+        if (array.kind == 'T') return;
+        out.push_back("\telse");
+        GenArrayLoadIndirect(array, index, dest, out);
+        out.push_back("\tendif");
         return;
     }
+    GenArrayLoadIndirect(array, index, dest, out);
+}
+
+void GenArrayLoadIndirect(const Operand& array, const Operand& index, const Operand& dest, Lines& out) {
     ElementAddress(array, index, out);
     if (array.kind == 'T') {
         out.push_back("\tmovf\tINDF0, W");
@@ -518,10 +537,10 @@ void GenArrayLoadGeneral(const Operand& array, const Operand& index, const Opera
 }
 
 // ---- Array elements at a byte index ----------------------------------------------------------
-// The compiler places each variable inside one bank's range, and no bank's general purpose RAM
-// (0x20..0x6F of the bank) nor the common RAM crosses a 256-byte boundary of the traditional
-// addresses: every element of a byte or word array shares the high byte of the array's
-// address. So FSR0H is set at assembly time and FSR0L = the array's low byte + the (doubled)
+// The compiler places each variable inside one bank's range (but for an array larger than that,
+// which it places in the linear view), and no bank's general purpose RAM (0x20..0x6F of the
+// bank) nor the common RAM crosses a 256-byte boundary of the traditional addresses: every
+// element of a byte or word array shares the high byte of the array's address. So FSR0H is set at assembly time and FSR0L = the array's low byte + the (doubled)
 // index (an index past the array's end stays in that 256-byte block). Registers the forms read
 // or write after FSR0 is set must not be FSR0's own (or W): the assembler then takes the
 // general forms.
@@ -553,8 +572,10 @@ void GenArrayStore(const Operand& value, const Operand& array, const Operand& in
         GenArrayStoreGeneral(value, array, index, out);
         return;
     }
-    std::string cond = "1";
-    if (value.kind != 'C') cond = ApartFromFsr0(value.ref);
+    // An array in the linear view may run across a 256-byte boundary: the general form adds the
+    // index over both bytes of the address.
+    std::string cond = "!" + InLinearView(array);
+    if (value.kind != 'C') cond += " && " + ApartFromFsr0(value.ref);
     if (value.kind == 'W' && array.kind == 'W') cond += " && " + ApartFromFsr0(HighOf(value.ref));
     out.push_back("\tif " + cond);
     ShortElementAddress(array, index, out);
@@ -580,7 +601,7 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
         return;
     }
     const bool wordInto = array.kind == 'W' && dest.kind == 'W';
-    out.push_back("\tif " + (wordInto ? ApartFromFsr0(dest.ref) : std::string("1")));
+    out.push_back("\tif !" + InLinearView(array) + (wordInto ? " && " + ApartFromFsr0(dest.ref) : std::string()));
     ShortElementAddress(array, index, out);
     if (wordInto) {
         out.push_back("\tmoviw\tFSR0++");

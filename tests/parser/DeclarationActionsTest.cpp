@@ -360,10 +360,15 @@ TEST_F(TwoPassTest, TheTwoHundredFiftySeventhDefineIsFatal) {
 }
 
 TEST_F(TwoPassTest, BankStatementsSetTheirBankRanges) {
-    Run("BANK0 $20, $7F\nBANK1 $A0, $EF\nBANK1 $A0, $BF\nBANK2 $30, $20\nBANKA $60, $7F\n");
+    Run("BANK0 $20, $7F\nBANK1 $A0, $EF, $2050\nBANK1 $A0, $BF\nBANK2 $30, $20\nBANKA $60, $7F\n"
+        "BANK3 $120, $16F, $20A0\n");
     EXPECT_EQ(g_bankRanges[0].nFirst, 0x20);
     EXPECT_EQ(g_bankRanges[0].nLast, 0x7F);
+    EXPECT_EQ(g_bankRanges[0].nLinear, -1);
     EXPECT_EQ(g_bankRanges[1].nLast, 0xBF);  // the last statement for a bank wins
+    EXPECT_EQ(g_bankRanges[1].nLinear, -1);  // ... with its linear address too
+    EXPECT_EQ(g_bankRanges[3].nLast, 0x16F);
+    EXPECT_EQ(g_bankRanges[3].nLinear, 0x20A0);
     EXPECT_EQ(g_bankRanges[2].nFirst, -1);   // refused: left as it was
     EXPECT_EQ(g_bankRanges[16].nFirst, 0x60);
     EXPECT_TRUE(g_ctx.bAccessBank);

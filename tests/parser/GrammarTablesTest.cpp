@@ -68,10 +68,11 @@ TEST(GrammarProductions, EveryNumberedProductionOnceInSourceOrder) {
     const std::set<int> unique(numbers.begin(), numbers.end());
     EXPECT_EQ(unique.size(), numbers.size());
     // Productions 3 to 496; 58, 124, 125, 446, 447, 493 and 496 do not exist. The later
-    // statement forms are numbered from 601 (ELSEIF: 601 to 603).
+    // statement forms are numbered from 601 (ELSEIF: 601 to 603, a BANK statement with the
+    // bank's linear address: 604).
     std::set<int> expected;
     for (int n = 3; n <= 496; ++n) expected.insert(n);
-    for (int n = 601; n <= 603; ++n) expected.insert(n);
+    for (int n = 601; n <= 604; ++n) expected.insert(n);
     for (int n : {58, 124, 125, 446, 447, 493, 496}) expected.erase(n);
     EXPECT_EQ(unique, expected);
 }
