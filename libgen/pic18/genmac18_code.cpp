@@ -1174,16 +1174,96 @@ bool MulIntoByteInline(const Operand& x, const Operand& y, const Operand& d) {
     return d.kind == 'B' && y.kind == 'C' && (x.kind == 'B' || x.kind == 'W');
 }
 
-void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
-    if (!MulIntoByteInline(x, y, d)) {
-        GenRoutine("QLX_MUL", "QLX_R2", {x, y}, d, out);
+bool MulByHardware(const Operand& x, const Operand& y, const Operand& d) {
+    const bool factor = x.kind == 'B' || x.kind == 'W';
+    if (!factor || (d.kind != 'B' && d.kind != 'W')) return false;
+    if (y.kind == 'C') return true;
+    return (y.kind == 'B' || y.kind == 'W') && (d.kind == 'B' || (x.kind == 'B' && y.kind == 'B'));
+}
+
+namespace {
+
+// d (a word) = x (a byte or word) * the constant k, from at most three hardware products. The
+// factor's bytes are all read before d is written, so d may be x itself.
+void MulWordByConstant(const Operand& x, const std::string& k, const Operand& d, Lines& out) {
+    const std::string high = "high (" + k + ")", low = "low (" + k + ")";
+    out.push_back("\tif (" + high + ") == 0");
+    if (x.kind == 'B') {
+        Load(ByteOf(x, 0), out);
+        out.push_back("\tmullw\t" + low);
+        out.push_back("\tmovff\tPRODL, " + d.ref);
+        out.push_back("\tmovff\tPRODH, " + HighOf(d.ref));
+    } else {
+        Load(ByteOf(x, 1), out);
+        out.push_back("\tmullw\t" + low);
+        out.push_back("\tmovff\tPRODL, " + HighOf(d.ref));
+        Load(ByteOf(x, 0), out);
+        out.push_back("\tmullw\t" + low);
+        out.push_back("\tmovff\tPRODL, " + d.ref);
+        out.push_back("\tmovf\tPRODH, W");
+        On("addwf", HighOf(d.ref), ", f", out);
+    }
+    out.push_back("\telse");
+    // The high byte gathers in QLX_R0: low (x0 * k1) + low (x1 * k0) + high (x0 * k0).
+    Load(ByteOf(x, 0), out);
+    out.push_back("\tmullw\t" + high);
+    out.push_back("\tmovff\tPRODL, QLX_R0");
+    if (x.kind == 'W') {
+        Load(ByteOf(x, 1), out);
+        out.push_back("\tmullw\t" + low);
+        out.push_back("\tmovf\tPRODL, W");
+        out.push_back("\taddwf\tQLX_R0, f");
+    }
+    Load(ByteOf(x, 0), out);
+    out.push_back("\tmullw\t" + low);
+    out.push_back("\tmovf\tPRODH, W");
+    out.push_back("\taddwf\tQLX_R0, W");
+    out.push_back("\tmovff\tPRODL, " + d.ref);
+    StoreW(d, 1, out);
+    out.push_back("\tendif");
+}
+
+// d = x * y by the hardware multiplier (the kinds of MulByHardware).
+void MulByHardwareInline(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (y.kind == 'C' && d.kind == 'W') {
+        MulWordByConstant(x, y.ref, d, out);
         return;
     }
-    // Only the low bytes of the factors reach the low byte of the product.
+    // Into a byte only the low bytes of the factors count; two bytes give the whole word.
     Load(ByteOf(x, 0), out);
-    out.push_back("\tmullw\tlow (" + y.ref + ")");
-    out.push_back("\tmovf\tPRODL, W");
-    StoreW(d, 0, out);
+    if (y.kind == 'C')
+        out.push_back("\tmullw\tlow (" + y.ref + ")");
+    else
+        On("mulwf", ByteOf(y, 0).text, "", out);
+    out.push_back("\tmovff\tPRODL, " + d.ref);
+    if (d.kind == 'W') out.push_back("\tmovff\tPRODH, " + HighOf(d.ref));
+}
+
+}  // namespace
+
+void GenMul(const Operand& x0, const Operand& y0, const Operand& d, Lines& out) {
+    const bool swap = x0.kind == 'C' && y0.kind != 'C';
+    const Operand& x = swap ? y0 : x0;
+    const Operand& y = swap ? x0 : y0;
+    if (MulIntoByteInline(x, y, d)) {
+        // Only the low bytes of the factors reach the low byte of the product.
+        Load(ByteOf(x, 0), out);
+        out.push_back("\tmullw\tlow (" + y.ref + ")");
+        out.push_back("\tmovf\tPRODL, W");
+        StoreW(d, 0, out);
+        return;
+    }
+    const auto routine = [&] { GenRoutine("QLX_MUL", "QLX_R2", {x0, y0}, d, out); };
+    if (!MulByHardware(x, y, d)) {
+        routine();
+        return;
+    }
+    // The routine leaves the 32-bit product for DIV32; a program without DIV32 needs none.
+    out.push_back("\tifdef\tQLX_DIV32_USED");
+    routine();
+    out.push_back("\telse");
+    MulByHardwareInline(x, y, d, out);
+    out.push_back("\tendif");
 }
 
 void GenUminus(const Operand& y, const Operand& d, Lines& out) {

@@ -22,8 +22,11 @@ void GenComparison(const std::string& name, const Operand& x, const Operand& y, 
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
 void GenNot(const Operand& y, const Operand& d, Lines& out);
 // MUL: into a byte by a constant (MulIntoByteInline) the low byte of the hardware product, else
-// the routine, which leaves the 32-bit product for DIV32.
+// the routine, which leaves the 32-bit product for DIV32. Of the kinds MulByHardware accepts
+// (a byte or word by a constant, a byte product, two bytes into a word) a program without DIV32
+// gets the hardware product inline.
 bool MulIntoByteInline(const Operand& x, const Operand& y, const Operand& d);
+bool MulByHardware(const Operand& x, const Operand& y, const Operand& d);
 void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenUminus(const Operand& y, const Operand& d, Lines& out);
 void GenAbs(const Operand& y, const Operand& d, Lines& out);

@@ -56,7 +56,8 @@ void AddOperators(CodeMap& c) {
         });
     }
     // The multiplication routine leaves the whole 32-bit product in QLX_R2:QLX_R3 for DIV32.
-    // Into a byte by a constant: the hardware multiplier's low byte, no routine.
+    // Into a byte by a constant: the hardware multiplier's low byte, no routine. The other
+    // hardware forms need the routine only in a program with DIV32 (QLX18.LIB links it then).
     c["MUL"] = {[](const std::vector<Operand>& o, Lines& out) {
                     GenMul(o[0], o[1], o[2], out);
                     return true;
@@ -64,6 +65,9 @@ void AddOperators(CodeMap& c) {
                 {},
                 [](const std::vector<Operand>& o) {
                     if (MulIntoByteInline(o[0], o[1], o[2])) return std::vector<std::string>{};
+                    const bool swap = o[0].kind == 'C' && o[1].kind != 'C';
+                    if (MulByHardware(swap ? o[1] : o[0], swap ? o[0] : o[1], o[2]))
+                        return std::vector<std::string>{"QLX_MULHW_USED"};
                     return std::vector<std::string>{"QLX_MUL_USED"};
                 }};
     c["MULHIGH"] = Routine(2, "QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});

@@ -188,37 +188,6 @@ TEST(LibSine, EveryAngle) {
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
-// DIV32 divides the 32-bit product of the multiplication just before it.
-TEST(LibDiv32, DividesTheLastProduct) {
-    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    struct Row { unsigned a, b, d; };
-    const Row rows[] = {{1000, 1000, 7}, {0xFFFF, 0xFFFF, 0xFFFF}, {300, 300, 0}, {12345, 678, 3},
-                        {0xFFFF, 0xFFFF, 1}, {50000, 40000, 30000}};
-    Program p;
-    const Var& a = p.AddVar("A", 'W', 0x20);
-    const Var& b = p.AddVar("B", 'W', 0xA0);
-    const Var& d = p.AddVar("D", 'W', 0x22);
-    p.AddVar("P", 'W', 0x24);
-    const Var& q = p.AddVar("Q", 'W', 0x120);
-    for (const Row& r : rows) {
-        p.Set(a, r.a);
-        p.Set(b, r.b);
-        p.Set(d, r.d);
-        p.Code("MUL?WWW\t_A, _B, _P");
-        p.Code("DIV32?WW\t_D, _Q");
-        p.Checkpoint();
-    }
-    AsmResult asmResult = Assemble(p);
-    ASSERT_TRUE(asmResult.ok) << asmResult.messages;
-    SimResult sim = Simulate(asmResult, p.Device(), {0x120, 0x121});
-    ASSERT_TRUE(sim.ok) << sim.output.substr(0, 2000);
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const uint64_t product = uint64_t{rows[i].a} * rows[i].b;
-        const unsigned expected = rows[i].d == 0 ? 0xFFFF : static_cast<unsigned>((product / rows[i].d) & 0xFFFF);
-        EXPECT_EQ(ValueAt(sim, i, q), expected) << rows[i].a << " * " << rows[i].b << " / " << rows[i].d;
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -346,5 +315,65 @@ TEST_P(LibArithConstants, EveryShiftCountDivisorAndFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lib, LibArithConstants, ::testing::ValuesIn(kFormDevices));
+
+// DIV32 divides the 32-bit product of the multiplication just before it, whichever form the
+// product takes: words, two bytes, a word or a byte by a constant (forms a program without
+// DIV32 gets inline from the hardware multiplier).
+class LibDiv32 : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibDiv32, DividesTheLastProduct) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    struct Row { char form; unsigned a, b, d; };  // form: W words, B bytes, K word x b, C byte x b
+    const Row rows[] = {{'W', 1000, 1000, 7}, {'W', 0xFFFF, 0xFFFF, 0xFFFF}, {'W', 300, 300, 0},
+                        {'W', 12345, 678, 3}, {'W', 0xFFFF, 0xFFFF, 1},  {'W', 50000, 40000, 30000},
+                        {'B', 255, 255, 2},   {'B', 200, 3, 7},           {'K', 50000, 200, 3},
+                        {'K', 0xFFFF, 0x1234, 5}, {'C', 255, 250, 1},    {'C', 99, 0x100, 2}};
+    Program p(GetParam());
+    const Var& a = p.AddVar("A", 'W', 0x20);
+    const Var& b = p.AddVar("B", 'W', 0xA0);
+    const Var& d = p.AddVar("D", 'W', 0x22);
+    p.AddVar("P", 'W', 0x24);
+    const Var& ba = p.AddVar("BA", 'B', 0x26);
+    const Var& bb = p.AddVar("BB", 'B', 0xA2);
+    const Var& q = p.AddVar("Q", 'W', 0x120);
+    for (const Row& r : rows) {
+        p.Set(d, r.d);
+        const std::string k = std::to_string(r.b);
+        switch (r.form) {
+            case 'W':
+                p.Set(a, r.a);
+                p.Set(b, r.b);
+                p.Code("MUL?WWW\t_A, _B, _P");
+                break;
+            case 'B':
+                p.Set(ba, r.a);
+                p.Set(bb, r.b);
+                p.Code("MUL?BBW\t_BA, _BB, _P");
+                break;
+            case 'K':
+                p.Set(a, r.a);
+                p.Code("MUL?WCW\t_A, " + k + ", _P");
+                break;
+            default:
+                p.Set(ba, r.a);
+                p.Code("MUL?BCW\t_BA, " + k + ", _P");
+                break;
+        }
+        p.Code("DIV32?WW\t_D, _Q");
+        p.Checkpoint();
+    }
+    AsmResult asmResult = Assemble(p);
+    ASSERT_TRUE(asmResult.ok) << asmResult.messages;
+    SimResult sim = Simulate(asmResult, p.Device(), {0x120, 0x121});
+    ASSERT_TRUE(sim.ok) << sim.output.substr(0, 2000);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const uint64_t product = uint64_t{rows[i].a} * rows[i].b;
+        const unsigned expected = rows[i].d == 0 ? 0xFFFF : static_cast<unsigned>((product / rows[i].d) & 0xFFFF);
+        EXPECT_EQ(ValueAt(sim, i, q), expected) << rows[i].form << ": " << rows[i].a << " * " << rows[i].b << " / " << rows[i].d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, LibDiv32, ::testing::ValuesIn(kFormDevices));
+
 
 }  // namespace
