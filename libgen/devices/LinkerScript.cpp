@@ -81,8 +81,10 @@ void ReadLinkerScript(const Gputils& tools, Device& device) {
         if (e.kind == "CODEPAGE") {
             if (e.name == "eedata") device.eeprom = e.range;
             // Everything protected is not for the program: ID locations, configuration,
-            // a calibration word kept at the end of program memory (12F675's .oscval).
-            else if (!e.isProtected && e.range.first < 0x2000 && e.name.rfind(".", 0) != 0)
+            // a calibration word kept at the end of program memory (12F675's .oscval). The
+            // enhanced 14-bit parts with 16K words have pages 4..7 at 0x2000..0x3FFF; their
+            // configuration lies at 0x8000.
+            else if (!e.isProtected && e.range.first < 0x8000 && e.name.rfind(".", 0) != 0)
                 device.codePages.push_back(e.range);
         } else if (e.kind == "DATABANK") {
             if (e.name.rfind("sfr", 0) == 0) device.sfr.push_back(e.range);
