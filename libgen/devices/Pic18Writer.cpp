@@ -424,7 +424,11 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     const auto ccp1 = timer2 && inAccess("CCP1CON") && inAccess("CCPR1L") ? ccpPin(column("ccp1")) : std::nullopt;
     const auto ccp2 = ccp1 && inAccess("CCP2CON") && inAccess("CCPR2L") ? ccpPin(column("ccp2")) : std::nullopt;
     const bool ccp = ccp1.has_value();
-    Equ(inc, "QLX_HAS_UART", uart ? "1" : "0");
+    // Parts with remappable pins (RPORn, RPINRn) route some modules to a pin chosen by the program;
+    // where the family row gives no fixed pin for a module, its commands say so.
+    const bool remappable = std::any_of(d.registers.begin(), d.registers.end(),
+                                        [](const Register& r) { return r.name.rfind("RPOR", 0) == 0; });
+    const std::string remapped = " remappable (RPINRn, RPORn); QLX does not route them";
     const std::string analog = column("analog");
     const bool adcWritten = adc && !analog.empty() && analog != "none" && WriteAdc(inc, d, split, analog, column("adc_chs"), column("adc_bits"));
     Equ(inc, "QLX_HAS_ADC", adcWritten ? "1" : "0");
@@ -442,7 +446,10 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
         Equ(inc, "QLX_CCP2_BIT", std::to_string(ccp2->second));
     }
     inc << "QLX_NO?HPWM\tmacro\n\terror\t\"HPWM: the " << d.name
-        << (d.Has("CCP1CON") ? " has a CCP module whose pin or registers QLX does not know\"\n" : " has no CCP module\"\n")
+        << (!d.Has("CCP1CON") ? std::string(" has no CCP module")
+            : remappable     ? " has a CCP module whose output pins are" + remapped
+                             : std::string(" has a CCP module whose pin or registers QLX does not know"))
+        << "\"\n"
         << "\tendm\n";
     // Program memory writes in the family's write block; ERASECODE clears the erase block (64
     // bytes on most parts, 1024 on the J parts) that holds the address. EECON1 of the parts
@@ -463,7 +470,6 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     for (const char* command : {"WRITECODE", "ERASECODE"})
         inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << flashLack << "\"\n\tendm\n";
     inc << "QLX_NO?HPWM2\tmacro\n\terror\t\"HPWM channel 2: the " << d.name << " has only CCP1\"\n\tendm\n";
-    if (uart) written.features.push_back("uart");
     // The EUSARTs' pins from the family row ("RC6", or "RC6/RB6" with the second EUSART's).
     auto uartPin = [&](const std::string& name, bool second) -> std::optional<std::pair<std::string, int>> {
         const std::string pins = column(name);
@@ -476,7 +482,12 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
         return std::make_pair(tris, pin[2] - '0');
     };
     const auto tx = uart ? uartPin("uart_tx", false) : std::nullopt, rx = uart ? uartPin("uart_rx", false) : std::nullopt;
-    if (tx && rx && tx->first == rx->first) {
+    // An EUSART whose pins the family row does not give ("none") is not driven: the UART commands
+    // stop with the part named.
+    const bool uartPins = tx && rx && tx->first == rx->first;
+    Equ(inc, "QLX_HAS_UART", uart && uartPins ? "1" : "0");
+    if (uart && uartPins) written.features.push_back("uart");
+    if (uartPins) {
         Equ(inc, "QLX_UART_TRIS", tx->first, "the UART pins: TX, RX (the family table)");
         Equ(inc, "QLX_UART_TX", std::to_string(tx->second));
         Equ(inc, "QLX_UART_RX", std::to_string(rx->second));
@@ -518,11 +529,15 @@ WrittenPart WritePic18(const Device& d, const Family& family, const FamilyTable&
     // The UART commands stop with the part named where it lacks the (second) EUSART.
     for (const char* command : {"HSEROUT", "HSERIN", "HSEROUT2", "HSERIN2"}) {
         const bool second = command[std::string(command).size() - 1] == '2';
-        const std::string lack = !uart ? "has no UART"
+        const std::string first = !uart       ? "has no UART"
+                                  : remappable ? "has an EUSART whose pins are" + remapped
+                                               : "has an EUSART whose pins QLX does not know";
+        const std::string lack = !uart        ? "has no UART"
                                  : !uart2Regs ? "has no second UART"
+                                 : remappable ? "has a second EUSART whose pins are" + remapped
                                               : "has a second EUSART whose pins or flags QLX does not know";
         inc << "QLX_NO?" << command << "\tmacro\n\terror\t\"" << command << ": the " << d.name << " "
-            << (second ? lack : "has no UART") << "\"\n\tendm\n";
+            << (second ? lack : first) << "\"\n\tendm\n";
     }
     if (adcWritten) written.features.push_back("adc");
     if (ccp) written.features.push_back("ccp");

@@ -89,12 +89,11 @@ TEST(Pic18HardwareRun, AdcinConvertsTheVoltagesOnTheAnalogInputs) {
         }
 }
 
-// The pins of the 64/80-pin J50 parts are not in the family table; the motor-control parts
-// choose channels in groups (ADCHS) and the J94 parts have a converter without ADCON0: layouts
-// ADCIN does not drive.
+// The motor-control parts choose channels in groups (ADCHS) and the J94 parts have a converter
+// without ADCON0: layouts ADCIN does not drive.
 TEST(Pic18HardwareRun, AdcinStopsWhereThePinsAreNotKnown) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
-    for (const char* part : {"18F87J50", "18F4431", "18F97J94"}) {
+    for (const char* part : {"18F4431", "18F97J94"}) {
         SCOPED_TRACE(part);
         test::TempDir dir;
         const Build b = Compile(dir, "adc", "V VAR WORD\nADCIN 0, V\nEND\n", part);
@@ -236,9 +235,10 @@ TEST(Pic18HardwareRun, HpwmStopsWhereTheModuleIsNotKnown) {
         const char* message;
     } cases[] = {
         {"18F1220", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F1220 has only CCP1"},
-        {"18F87J50", "HPWM 1, 128, 1000", "HPWM: the 18F87J50 has a CCP module whose pin or registers QLX does not know"},
+        {"18F2439", "HPWM 1, 128, 1000", "HPWM: the 18F2439 has a CCP module whose pin or registers QLX does not know"},
         {"18F452", "HPWM 3, 128, 1000", "HPWM channel must be 1 or 2"},
-        {"18F46J11", "HPWM 1, 128, 1000", "HPWM: the 18F46J11 has a CCP module whose pin or registers QLX does not know"},
+        {"18F46J11", "HPWM 1, 128, 1000",
+         "HPWM: the 18F46J11 has a CCP module whose output pins are remappable (RPINRn, RPORn); QLX does not route them"},
         {"18F87K90", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F87K90 has only CCP1"},
         {"18F4580", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F4580 has only CCP1"},
     };

@@ -481,8 +481,10 @@ TEST(SerialInRun, MissingUartStopsTheAssembly) {
                                "HSERIN2: the 16F877A has no second UART"},
                           Case{"16F84A", "A VAR BYTE\nHSERIN [A]\nEND\n", "HSERIN: the 16F84A has no UART"},
                           Case{"18F452", "B VAR BYTE\nHSERIN2 10, t, [HEX B]\nt:\nEND\n", "HSERIN2: the 18F452 has no second UART"},
+                          Case{"18F65J94", "B VAR BYTE\nHSERIN [B]\nEND\n",
+                               "HSERIN: the 18F65J94 has an EUSART whose pins are remappable (RPINRn, RPORn); QLX does not route them"},
                           Case{"18F65J94", "B VAR BYTE\nHSERIN2 [B]\nEND\n",
-                               "HSERIN2: the 18F65J94 has a second EUSART whose pins or flags QLX does not know"}}) {
+                               "HSERIN2: the 18F65J94 has a second EUSART whose pins are remappable (RPINRn, RPORn); QLX does not route them"}}) {
         SCOPED_TRACE(c.program);
         test::TempDir dir;
         const Build b = Compile(dir, "nouart", c.program, c.device);
