@@ -41,10 +41,11 @@ struct FedRun {
 };
 
 // Runs the program up to each feed's cycle (2000: the UART or pin is set up by then), has that
-// feed's module send its bytes, and runs on to _done.
+// feed's module send its bytes, and runs on to _done; `setup` (stimuli) comes first.
 FedRun RunFed(const Build& b, const std::vector<Feed>& feeds, int oscMHz = 4, uint64_t maxCycles = 4000000,
-              const std::vector<Listen>& listens = {}) {
-    std::string script = "module library libgpsim_modules.so.0\nfrequency " + std::to_string(oscMHz * 1000000) + "\n";
+              const std::vector<Listen>& listens = {}, const std::string& setup = "") {
+    std::string script =
+        "module library libgpsim_modules.so.0\nfrequency " + std::to_string(oscMHz * 1000000) + "\n" + setup;
     for (size_t i = 0; i < feeds.size(); ++i) {
         const std::string u = "U" + std::to_string(i + 1);
         script += "module load usart " + u + "\n" + u + ".txbaud = " + std::to_string(feeds[i].baud) + "\nnode n" +
@@ -452,6 +453,31 @@ INSTANTIATE_TEST_SUITE_P(Pic18, SoftwareReceiverRun, ::testing::Values("18F452",
 // Pins 0, 3 and 4 are RA0, RA3 (input only, as DEBUGIN needs) and RA4 on the 14-pin parts.
 INSTANTIATE_TEST_SUITE_P(Enhanced, SoftwareReceiverRun, ::testing::Values("16F1823", "16F1825"));
 INSTANTIATE_TEST_SUITE_P(Pic14, SoftwareReceiverRun, ::testing::Values("16F88", "16F887", "16F690", "12F675"));
+
+// SERIN2's flow pin goes to "ready" and back while a character is waited for (here until the
+// timeout). On the parts that drive their pins through latches the port's other latches keep
+// what the program wrote: the latch of the pin after the data pin is set while that pin is an
+// input held low, which a write of the port would store in it. (gpsim shows no such store while
+// its usart module is attached to the port, hence no character.)
+TEST(SerialInRun, Serin2FlowPinLeavesTheOtherLatches) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    for (const char* device : {"16F1825", "18F452"}) {
+        SCOPED_TRACE(device);
+        const TestPins pins = PinsOf(device);
+        const std::string latch = "LAT" + pins.Reg().substr(4);
+        test::TempDir dir;
+        const Build b = Compile(dir, "sflow",
+                                "U VAR BYTE\nL VAR BYTE\n" + latch + "." + std::to_string(pins.Bit(1)) + " = 1\nSERIN2 " +
+                                    pins.PortBit(0) + "\\" + pins.PortBit(4) + ", 84, 5, t1, [U]\n"
+                                    "t1:\nL = " + latch + "\ndone:\nGOTO done\n",
+                                device);
+        ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+        const FedRun r = RunFed(b, {}, 4, 4000000, {}, PinStimulus("held", pins.Sim(1), 0, {}));
+        const unsigned l = Var(b, r, "_L", 'B');
+        EXPECT_EQ(l >> pins.Bit(1) & 1, 1u) << "the held pin's latch";
+        EXPECT_EQ(l >> pins.Bit(4) & 1, 1u) << "the flow pin back at \"not ready\"";
+    }
+}
 
 // The 16F84A keeps only eight state bytes: the STR terminator waits in a work register.
 TEST(SerialInRun, SoftwareReceiverOn16F84A) {
