@@ -511,7 +511,9 @@ TEST(SerialOutRun, LcdoutWritesTheDisplay) {
 }
 
 // On a part's test pins (PartLcdWirings), the first wiring with one line and a longer wait
-// after a clear. The 12F675's five pins cannot carry a display.
+// after a clear; where the part drives its pins through latches, the second once more with
+// the pins named by their latches (LATB for PORTB). The 12F675's five pins cannot carry a
+// display.
 class LcdoutOnPart : public SerialOutOnPart {};
 
 TEST_P(LcdoutOnPart, LcdoutWritesTheDisplay) {
@@ -520,6 +522,11 @@ TEST_P(LcdoutOnPart, LcdoutWritesTheDisplay) {
     wirings[0].defines += "DEFINE LCD_LINES 1\nDEFINE LCD_COMMANDUS 3000\n";
     wirings[0].function = 0x20;
     wirings[0].commandUs = 3000;
+    if (DrivenRegister(Device(), pins.port) != pins.port) {
+        LcdWiring latches = wirings[1];
+        latches.defines = std::regex_replace(latches.defines, std::regex("REG PORT"), "REG LAT");
+        wirings.push_back(latches);
+    }
     ExpectLcdoutWrites(Device(), wirings);
 }
 
