@@ -47,7 +47,8 @@ std::string LinearElementText(const TreeNode* node, int32_t linear) {
 
 std::string VariableText(const TreeNode* node) {
     const Symbol* sym = node->pSym;
-    if (sym != nullptr && !node->bArrayAddress) {
+    // A bit keeps its name: its #define names the register and the bit.
+    if (sym != nullptr && !node->bArrayAddress && (sym->nFlags & TYPE_MASK) != TYPE_BIT) {
         const int32_t linear = LinearAddressOf(*sym);
         if (linear >= 0) return LinearElementText(node, linear);
     }

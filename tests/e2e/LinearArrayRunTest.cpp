@@ -31,7 +31,8 @@ TEST_P(LinearArrayRun, ElementsAcrossEveryBankBoundary) {
     const std::string device = GetParam();
     const TestPins pins = PinsOf(device);
     std::string source = ClockDefines(device, 4) +
-                         "BUF VAR BYTE[200]\nWA VAR WORD[100]\nI VAR BYTE\nJ VAR WORD\nS VAR WORD\nT VAR WORD\n";
+                         "BUF VAR BYTE[200]\nWA VAR WORD[100]\nI VAR BYTE\nJ VAR WORD\nS VAR WORD\nT VAR WORD\n"
+                         "H VAR BUF[161]\nG VAR H.2\n";  // a byte alias past the second boundary, a bit of it
     std::string body =
         "FOR I = 0 TO 199\nBUF[I] = I ^ $A5\nNEXT I\n"
         "FOR J = 0 TO 99\nWA[J] = J * 300 + 7\nNEXT J\n";
@@ -48,7 +49,8 @@ TEST_P(LinearArrayRun, ElementsAcrossEveryBankBoundary) {
     const std::string letters = "abcdefgh", wordLetters = "pqrs";
     for (int i = 0; i < 8; ++i) body += "BUF[" + std::to_string(76 + i) + "] = \"" + letters[i] + "\"\n";
     for (int i = 0; i < 4; ++i) body += "WA[" + std::to_string(18 + i) + "] = \"" + wordLetters[i] + "\"\n";
-    body += "S = 0\nFOR I = 0 TO 199\nS = S + BUF[I]\nNEXT I\n"
+    body += "H = H + 16\nG = 1\n"
+            "S = 0\nFOR I = 0 TO 199\nS = S + BUF[I]\nNEXT I\n"
             "T = 0\nFOR I = 0 TO 99\nT = T + WA[I]\nNEXT I\n"
             "SEROUT2 " + pins.PortBit(0) + ", 84, [STR BUF[76]\\8, STR WA[18]\\4]\n"
             "done:\nEND\n";
@@ -98,6 +100,7 @@ TEST_P(LinearArrayRun, ElementsAcrossEveryBankBoundary) {
     }
     for (int i = 0; i < 8; ++i) bytes[static_cast<size_t>(76 + i)] = static_cast<unsigned char>(letters[static_cast<size_t>(i)]);
     for (int i = 0; i < 4; ++i) words[static_cast<size_t>(18 + i)] = static_cast<unsigned char>(wordLetters[static_cast<size_t>(i)]);
+    bytes[161] = ((bytes[161] + 16) & 0xFF) | 4;
     unsigned sum = 0, wordSum = 0;
     for (int i = 0; i < 200; ++i) {
         const Location at{Banked(buf + i), -1};
