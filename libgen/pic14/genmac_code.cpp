@@ -930,12 +930,7 @@ void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, L
 
 void GenMul(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out) {
     if (x.kind == 'B' && y.kind == 'B') {
-        // 8 x 8 bits.
-        Load(ByteOf(x, 0), out);
-        out.push_back("\tmovwf\tQLX_R0");
-        Load(ByteOf(y, 0), out);
-        out.push_back("\tQL?CALL\tQLX_MUL8");
-        StoreWord(result, d, out);
+        MulBytes(x, y, d, result, out);
         return;
     }
     const auto routine = [&] { GenRoutine("QLX_MUL", result, {x, y}, d, out); };

@@ -79,6 +79,14 @@ void NegateR0(Lines& out) {
     out.push_back("\tincf\tQLX_R0 + 1, f");
 }
 
+void MulBytes(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out) {
+    Load(ByteOf(x, 0), out);
+    out.push_back("\tmovwf\tQLX_R0");
+    Load(ByteOf(y, 0), out);
+    out.push_back("\tQL?CALL\tQLX_MUL8");
+    StoreWord(result, d, out);
+}
+
 void CompareEqBytes(const Operand& p0, const Operand& q0, Lines& out) {
     const Operand p = AsBytes(p0, "QLX_R0", out);
     const Operand q = AsBytes(q0, "QLX_R1", out);

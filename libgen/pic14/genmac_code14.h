@@ -34,6 +34,10 @@ void CountDownT(Lines& out);
 // QLX_R0 = -QLX_R0 (two's complement of the word).
 void NegateR0(Lines& out);
 
+// d = the product of two bytes through QLX_MUL8, which leaves it in QLX_R3:QLX_R2 (`result` is
+// the part of it the command takes: QLX_R2 for MUL).
+void MulBytes(const Operand& x, const Operand& y, const Operand& d, const std::string& result, Lines& out);
+
 // Each core's own: a jump to `label`, a label a few words on inside the same macro, behind the
 // skip instruction `skip` ("" for none).
 void LocalJump(const std::string& skip, const std::string& label, Lines& out);

@@ -778,6 +778,10 @@ void GenDivMod(bool mod, const Operand& x, const Operand& y, const Operand& d, L
 const ShiftIsa kShift14e = {"rlf", "rrf", "lslf", "lsrf"};
 
 void GenMul(const Operand& x, const Operand& y, const Operand& d, Lines& out) {
+    if (x.kind == 'B' && y.kind == 'B') {
+        MulBytes(x, y, d, "QLX_R2", out);
+        return;
+    }
     const auto routine = [&] { GenRoutine("QLX_MUL", "QLX_R2", {x, y}, d, out); };
     if (d.kind != 'B' || y.kind != 'C' || (x.kind != 'B' && x.kind != 'W')) {
         routine();

@@ -57,11 +57,15 @@ void AddOperators(std::map<std::string, FamilyCode>& c) {
                 GenBitwise(op, negate, x, y, d, out);
             });
     }
+    // Two bytes multiply in QLX_MUL8 (8 x 8 bits), the rest in QLX_MUL.
     c["MUL"] = {[](const std::vector<Operand>& o, Lines& out) {
                     GenMul(o[0], o[1], o[2], out);
                     return true;
                 },
-                {"QLX_MUL_USED"}};
+                {},
+                [](const std::vector<Operand>& o) {
+                    return std::vector<std::string>{o[0].kind == 'B' && o[1].kind == 'B' ? "QLX_MUL8_USED" : "QLX_MUL_USED"};
+                }};
     c["MULHIGH"] = Routine2("QLX_MUL", "QLX_R3", {"QLX_MUL_USED"});
     c["MULMID"] = Routine2("QLX_MUL", "QLX_R2 + 1", {"QLX_MUL_USED"});
     for (bool mod : {false, true})

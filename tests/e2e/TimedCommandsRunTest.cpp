@@ -239,21 +239,19 @@ TEST_P(TimedInputRun, RctimeStartAndOverflow) {
     ExpectNear(ValueOf(ram, b.At("_W3"), 'W'), (1000000.0 - at[0]) / 10, "RCTIME low");
 }
 
-// NAP and SLEEP with the watchdog off wait awake: NAP n about 18 ms x 2^n, SLEEP s seconds.
-class TimedWaitRun : public TimedRun {};
-
-TEST_P(TimedWaitRun, NapAndSleepWaitAwake) {
-    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+// NAP and SLEEP waiting awake: NAP n about 18 ms x 2^n, SLEEP s seconds; the last step is
+// `last` taking `lastCycles` (at most 100 cycles when 0). `prefix` goes before the program.
+void ExpectAwakeWaits(const std::string& device, const std::string& prefix, const std::string& last, double lastCycles) {
     test::TempDir dir;
     const Build b = CompileOk(dir,
-                              "N VAR BYTE\nN = 2\n"
-                              "t0:\nNAP 0\nt1:\nNAP N\nt2:\nSLEEP 1\nt3:\nNAP 12\nt4:\nSLEEP 0\n"
+                              prefix + "N VAR BYTE\nN = 2\n"
+                              "t0:\nNAP 0\nt1:\nNAP N\nt2:\nSLEEP 1\nt3:\nNAP 12\nt4:\n" + last + "\n"
                               "done:\nGOTO done\n",
-                              Device());
+                              device);
     if (b.exitCode != 0) return;
     const std::string output =
         Simulate(b, "break e _t0\nbreak e _t1\nbreak e _t2\nbreak e _t3\nbreak e _t4\nbreak e _done\n"
-                    "break c 6000000\nrun\nrun\nrun\nrun\nrun\nrun\n");
+                    "break c " + std::to_string(static_cast<uint64_t>(lastCycles) + 6000000) + "\nrun\nrun\nrun\nrun\nrun\nrun\n");
     ExpectReached(output);
     const std::vector<uint64_t> at = BreakCycles(output);
     ASSERT_EQ(at.size(), 6u) << output;
@@ -261,7 +259,28 @@ TEST_P(TimedWaitRun, NapAndSleepWaitAwake) {
     ExpectNear(static_cast<double>(at[2] - at[1]), 72000, "NAP 2");
     ExpectNear(static_cast<double>(at[3] - at[2]), 1000000, "SLEEP 1");
     ExpectNear(static_cast<double>(at[4] - at[3]), 18000 * 128, "NAP above 7");
-    EXPECT_LT(at[5] - at[4], 100u) << "SLEEP 0";
+    if (lastCycles == 0)
+        EXPECT_LT(at[5] - at[4], 100u) << last;
+    else
+        ExpectNear(static_cast<double>(at[5] - at[4]), lastCycles, last);
+}
+
+// With the watchdog off NAP and SLEEP wait awake; SLEEP 0 returns at once.
+class TimedWaitRun : public TimedRun {};
+
+TEST_P(TimedWaitRun, NapAndSleepWaitAwake) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    ExpectAwakeWaits(Device(), "", "SLEEP 0", 0);
+}
+
+// On PIC18 parts the watchdog's period is a configuration setting, so with the watchdog on NAP
+// and SLEEP wait awake as with it off, and clear the watchdog as they wait: SLEEP 13 outlasts
+// gpsim's period at the library's 1:128 (about 11.5 s; a reset would run the labels again).
+class WatchdogAwakeRun : public TimedRun {};
+
+TEST_P(WatchdogAwakeRun, NapAndSleepWaitAwakeClearingTheWatchdog) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim missing";
+    ExpectAwakeWaits(Device(), "DEFINE WATCHDOG 1\n", "SLEEP 13", 13000000);
 }
 
 // With the watchdog on, NAP and SLEEP sleep until it wakes the part: gpsim's watchdog period
@@ -618,12 +637,13 @@ INSTANTIATE_TEST_SUITE_P(Enhanced, DtmfRun, ::testing::Values("16F1825"));
 INSTANTIATE_TEST_SUITE_P(Enhanced, ToneRun, ::testing::Values("16F1823", "16F1825"));
 // The PIC18 parts (pins 0..7 on PORTB, driven through LATB). WatchdogWaitRun is not among them:
 // the watchdog's period is a configuration setting there, so NAP and SLEEP wait awake
-// (Pic18TimedClockRunTest).
+// (WatchdogAwakeRun).
 INSTANTIATE_TEST_SUITE_P(Pic18, PulsoutRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic18, FreqoutRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic18, SoundRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic18, TimedInputRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic18, TimedWaitRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
+INSTANTIATE_TEST_SUITE_P(Pic18, WatchdogAwakeRun, ::testing::Values("18F452"));
 INSTANTIATE_TEST_SUITE_P(Pic18, PwmRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic18, ButtonRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
 INSTANTIATE_TEST_SUITE_P(Pic18, DtmfRun, ::testing::Values("18F452", "18F4550", "18F26K22"));
