@@ -7,6 +7,10 @@
 // ':') becomes one "-I"; gpasm is always asked for its error file, and its lower-case .err and
 // .cod outputs are renamed to the names the console derives. gpasm's exit status is passed on,
 // except that a run which leaves no .hex (or an empty one) fails with status 1.
+//
+// A program whose jumps forward recorded distances in reach (QLXF_D_ symbols of the listing,
+// lib/QLXFWD.LIB) is assembled again with those facts (NAME.FWD beside the outputs, named by
+// QLX_FACTS), so the jumps take their short form; the outputs are the final run's.
 // POSIX only, like gpasm itself.
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,7 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +150,78 @@ void JoinProgramMemoryMessage(const std::string& errFile) {
     }
 }
 
+// The distances the jumps forward recorded: QLXF_D_<site><label> of the listing's symbol table,
+// keyed by <site><label>. A recorded 0 says the short form does not reach (or not in the page).
+using Records = std::map<std::string, long>;
+
+Records ReadRecords(const std::string& listing) {
+    static const std::string kPrefix = "QLXF_D_";
+    Records records;
+    std::ifstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        // Symbol table lines start with the name; every other listing line starts with blanks,
+        // an address or a message.
+        if (line.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+        std::istringstream fields(line);
+        std::string name, value;
+        if (!(fields >> name >> value)) continue;
+        records[name.substr(kPrefix.size())] = std::strtol(value.c_str(), nullptr, 16);
+    }
+    return records;
+}
+
+// The facts worth a second assembly: the sites whose short form reached.
+Records UsefulFacts(const Records& records) {
+    Records facts;
+    for (const auto& [site, distance] : records)
+        if (distance > 0) facts.emplace(site, distance);
+    return facts;
+}
+
+// Drops the facts the run that recorded `records` contradicts (a site given a fact whose short
+// form no longer holds there); true when it dropped any.
+bool DropContradicted(Records& facts, const Records& records) {
+    bool dropped = false;
+    for (auto it = facts.begin(); it != facts.end();) {
+        auto found = records.find(it->first);
+        if (found != records.end() && found->second <= 0) {
+            it = facts.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+bool WriteFacts(const std::string& file, const Records& facts) {
+    std::ofstream out(file, std::ios::trunc);
+    out << "; Distances of the jumps forward measured by the assembly before (written by zk)\n";
+    for (const auto& [site, distance] : facts) out << "QLXK_" << site << "\tEQU\tD'" << distance << "'\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// Assembles with the facts of the first run, written to `factsFile` (gpasm names it among the
+// program's sources in the .COD, so it stays beside the outputs), until the final run
+// contradicts none of the facts it was given (each round drops the contradicted ones); after
+// kMaxRounds, or when the facts file cannot be written, once more without facts, as the first
+// run was. The last run's status.
+int AssembleWithFacts(const std::vector<std::string>& args, Records facts, const std::string& factsFile,
+                      const std::string& listing) {
+    constexpr int kMaxRounds = 3;
+    std::vector<std::string> withFacts(args.begin(), args.end() - 1);
+    withFacts.insert(withFacts.end(), {"-D", "QLX_FACTS=\"" + factsFile + "\"", args.back()});
+    for (int round = 0; round < kMaxRounds && !facts.empty(); ++round) {
+        if (!WriteFacts(factsFile, facts)) break;
+        const int status = RunGpasm(withFacts);
+        if (status < 0 || !DropContradicted(facts, ReadRecords(listing))) return status;
+    }
+    std::error_code ec;
+    fs::remove(factsFile, ec);
+    return RunGpasm(args);
+}
+
 bool HasContents(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec;
@@ -177,9 +255,13 @@ int main(int argc, char** argv) {
     args.push_back(asmFile);
 
     // Nothing of an earlier run may pass for this one's result.
-    for (const std::string& old : {errFile, codFile, outStem + ".err", outStem + ".cod"}) RemoveIgnoringCase(old);
+    const std::string listing = outStem + ".lst", factsFile = outStem + ".FWD";
+    for (const std::string& old : {errFile, codFile, outStem + ".err", outStem + ".cod", listing, factsFile})
+        RemoveIgnoringCase(old);
 
     int status = RunGpasm(args);
+    if (Records facts = UsefulFacts(ReadRecords(listing)); status >= 0 && !facts.empty())
+        status = AssembleWithFacts(args, std::move(facts), factsFile, listing);
     if (status < 0) {
         std::ofstream(errFile) << "zk: unable to run gpasm\n";
         return kCannotStart;
