@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/ProcessRun.h"
 #include "e2e/E2eHarness.h"
 
 namespace qlx::e2e {
@@ -149,6 +150,8 @@ std::vector<RunCase> Runs() {
         const bool enhanced = part == "16F1825" || part == "12F1822";
         runs.push_back({"eeprom_settings", part, enhanced ? eepromWritten : eeprom});
         runs.push_back({"traffic_lights", part, traffic});
+        // Six half-second flashes counted from the timer interrupt.
+        runs.push_back({"blink_timer0", part, {{"_Flashes", {'W', 6}}, {"_Seconds", {'B', 3}}}});
         if (part != "12F675" && part != "12F683" && part != "12F1822") {
             // The 16F1825's PORTC has no RC6 and RC7, which read as pressed keys.
             if (part != "16F1825") runs.push_back({"keypad_scan", part, keypad});
@@ -178,6 +181,42 @@ TEST_P(ProgramRun, EndsWithTheComputedValues) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRun, ::testing::ValuesIn(Runs()),
                          [](const auto& info) { return info.param.program + "_" + info.param.part; });
+
+// The serial programs run by qlx-sim's test files (tests/programs/NAME.test) on each part: what
+// the program sends for what it is sent, over the UART or the software serial pins.
+std::vector<std::pair<std::string, std::string>> SerialRuns() {
+    const std::vector<std::string> uart = {"16F628A", "16F877A", "16F88",  "16F1825",
+                                           "12F1822", "18F452",  "18F4550", "18F26K22"};
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (const std::string& part : uart) {
+        runs.emplace_back("serial_menu", part);
+        runs.emplace_back("gps_parser", part);
+        runs.emplace_back("soft_serial", part);
+    }
+    runs.emplace_back("soft_serial", "12F675");
+    runs.emplace_back("soft_serial", "12F683");
+    return runs;
+}
+
+class ProgramSerial : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(ProgramSerial, AnswersAsItsTestFileExpects) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    const auto& [program, part] = GetParam();
+    test::TempDir dir;
+    dir.Write(program + ".bas", ForPart(Program(program), part));
+    const std::string tests =
+        test::ReadFile(std::string(QLX_SOURCE_DIR) + "/tests/programs/" + program + ".test");
+    ASSERT_FALSE(tests.empty());
+    // Keys before the first case apply to every case: the part first.
+    dir.Write(program + ".test", "part = " + part + "\n" + tests);
+    const test::ProcessResult r = test::RunIn(dir.path(), QLX_SIM, {"--test", program + ".test"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" passed, 0 failed"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramSerial, ::testing::ValuesIn(SerialRuns()),
+                         [](const auto& info) { return info.param.first + "_" + info.param.second; });
 
 }  // namespace
 }  // namespace qlx::e2e
