@@ -54,15 +54,18 @@ bool IsIdentifier(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-// The bits of a port that are pins: the bit names R<letter><n> of the port register.
+// The bits of a port that are pins: the bit names R<letter><n> of the port register (RB0_PORTB
+// and RB1_PORTB on the 18F2480/2580/4480/4580 family, whose headers name no RB0 or RB1).
 int PinMask(const Device& d, const std::string& port) {
     const Register* r = d.FindRegister(port);
     int mask = 0;
     if (r != nullptr)
-        for (const auto& [bit, number] : r->bits)
-            if (bit.size() == 3 && bit[0] == 'R' && bit[1] == port.back() && std::isdigit(static_cast<unsigned char>(bit[2])) &&
+        for (const auto& [bit, number] : r->bits) {
+            const bool named = bit.size() == 3 || (bit.size() > 3 && bit.compare(3, std::string::npos, "_" + port) == 0);
+            if (named && bit[0] == 'R' && bit[1] == port.back() && std::isdigit(static_cast<unsigned char>(bit[2])) &&
                 number >= 0 && number < 8)
                 mask |= 1 << number;
+        }
     return mask != 0 ? mask : 0xFF;
 }
 
