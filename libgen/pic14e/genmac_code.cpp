@@ -555,6 +555,13 @@ std::string ApartFromFsr0(const std::string& reg) {
     return "((" + at + " != 0x00) && (" + at + " != 0x04) && (" + at + " != 0x05) && (" + at + " != 0x09))";
 }
 
+// The assembly-time conjunction of `conditions`, "1" for none.
+std::string AllOf(const std::vector<std::string>& conditions) {
+    std::string all;
+    for (const std::string& c : conditions) all += (all.empty() ? "" : " && ") + c;
+    return all.empty() ? "1" : all;
+}
+
 void ShortElementAddress(const Operand& array, const Operand& index, Lines& out) {
     if (array.kind == 'W')
         On("lslf", index.ref, ", W", out);
@@ -562,7 +569,19 @@ void ShortElementAddress(const Operand& array, const Operand& index, Lines& out)
         Load(ByteOf(index, 0), out);
     out.push_back("\taddlw\tlow (" + array.ref + ")");
     out.push_back("\tmovwf\tFSR0L");
+    if (array.kind == 'W') {
+        out.push_back("\tQL?STK\tFSR0H, high (" + array.ref + ")");
+        return;
+    }
+    // A byte array in the linear view may cross a 256-byte boundary: the carry of the low
+    // byte's addition goes into FSR0H (movwf and movlw keep it, clrf changes Z only).
+    out.push_back("\tif " + InLinearView(array));
+    out.push_back("\tmovlw\thigh (" + array.ref + ")");
+    out.push_back("\tclrf\tFSR0H");
+    out.push_back("\taddwfc\tFSR0H, f");
+    out.push_back("\telse");
     out.push_back("\tQL?STK\tFSR0H, high (" + array.ref + ")");
+    out.push_back("\tendif");
 }
 
 }  // namespace
@@ -572,12 +591,13 @@ void GenArrayStore(const Operand& value, const Operand& array, const Operand& in
         GenArrayStoreGeneral(value, array, index, out);
         return;
     }
-    // An array in the linear view may run across a 256-byte boundary: the general form adds the
-    // index over both bytes of the address.
-    std::string cond = "!" + InLinearView(array);
-    if (value.kind != 'C') cond += " && " + ApartFromFsr0(value.ref);
-    if (value.kind == 'W' && array.kind == 'W') cond += " && " + ApartFromFsr0(HighOf(value.ref));
-    out.push_back("\tif " + cond);
+    // A word array in the linear view takes the general form, which adds the doubled index
+    // over both bytes of the address (lslf leaves the index's bit 7 in the carry).
+    std::vector<std::string> cond;
+    if (array.kind == 'W') cond.push_back("!" + InLinearView(array));
+    if (value.kind != 'C') cond.push_back(ApartFromFsr0(value.ref));
+    if (value.kind == 'W' && array.kind == 'W') cond.push_back(ApartFromFsr0(HighOf(value.ref)));
+    out.push_back("\tif " + AllOf(cond));
     ShortElementAddress(array, index, out);
     for (int i = 0; i < (array.kind == 'W' ? 2 : 1); ++i) {
         const bool last = i == (array.kind == 'W' ? 1 : 0);
@@ -601,7 +621,10 @@ void GenArrayLoad(const Operand& array, const Operand& index, const Operand& des
         return;
     }
     const bool wordInto = array.kind == 'W' && dest.kind == 'W';
-    out.push_back("\tif !" + InLinearView(array) + (wordInto ? " && " + ApartFromFsr0(dest.ref) : std::string()));
+    std::vector<std::string> cond;
+    if (array.kind == 'W') cond.push_back("!" + InLinearView(array));
+    if (wordInto) cond.push_back(ApartFromFsr0(dest.ref));
+    out.push_back("\tif " + AllOf(cond));
     ShortElementAddress(array, index, out);
     if (wordInto) {
         out.push_back("\tmoviw\tFSR0++");
