@@ -245,26 +245,42 @@ TEST_P(ShiftRun, ShiftinSamplesTheDataPinBeforeOrAfterEachClockPulseByMode) {
 }
 
 // The routines of the software buses step from a pin's port register to its direction
-// register; a latch bit has its direction register elsewhere, so the PIC18 refuses one as the
-// pin (SHIFT, I2C, and through the serial pin step 1-wire and SEROUT).
-TEST(LatchBitPins, StopTheAssemblyOnPic18) {
+// register; a latch bit has its direction register elsewhere, so the PIC18 and the enhanced
+// 14-bit core refuse one as the pin (SHIFT, I2C, X-10, SERIN2, and through the serial pin step
+// 1-wire and SEROUT) by name, while the port bit builds.
+TEST(LatchBitPins, StopTheAssembly) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const struct {
+        const char* device;
         const char* statement;
         const char* message;
     } cases[] = {
-        {"SHIFTOUT LATB.0, 1, 0, [X]", "SHIFTIN/SHIFTOUT data pin is a latch bit"},
-        {"SHIFTIN 0, LATB.1, 0, [X]", "SHIFTIN/SHIFTOUT clock pin is a latch bit"},
-        {"I2CWRITE LATB.0, 1, $A0, [X]", "I2C data pin is a latch bit"},
-        {"OWOUT LATB.5, 1, [X]", "serial pin is a latch bit"},
-        {"SEROUT LATB.2, 2, [X]", "serial pin is a latch bit"},
-        {"SHIFTOUT PORTB.0, PORTB.1, 0, [X]", nullptr},
-        {"OWOUT PORTB.5, 1, [X]", nullptr},
+        {"18F452", "SHIFTOUT LATB.0, 1, 0, [X]", "SHIFTIN/SHIFTOUT data pin is a latch bit"},
+        {"18F452", "SHIFTIN 0, LATB.1, 0, [X]", "SHIFTIN/SHIFTOUT clock pin is a latch bit"},
+        {"18F452", "I2CWRITE LATB.0, 1, $A0, [X]", "I2C data pin is a latch bit"},
+        {"18F452", "OWOUT LATB.5, 1, [X]", "serial pin is a latch bit"},
+        {"18F452", "SEROUT LATB.2, 2, [X]", "serial pin is a latch bit"},
+        {"18F452", "SERIN2 LATB.3, 84, [X]", "serial input pin is a latch bit"},
+        {"18F452", "SHIFTOUT PORTB.0, PORTB.1, 0, [X]", nullptr},
+        {"18F452", "OWOUT PORTB.5, 1, [X]", nullptr},
+        {"16F1825", "SHIFTOUT LATC.0, 1, 0, [X]", "SHIFTIN/SHIFTOUT data pin is a latch bit"},
+        {"16F1825", "SHIFTIN 0, LATA.1, 0, [X]", "SHIFTIN/SHIFTOUT clock pin is a latch bit"},
+        {"16F1825", "I2CWRITE PORTC.0, LATC.1, $A0, [X]", "I2C clock pin is a latch bit"},
+        {"16F1825", "OWOUT LATC.5, 1, [X]", "serial pin is a latch bit"},
+        {"16F1825", "SEROUT LATC.2, 2, [X]", "serial pin is a latch bit"},
+        {"16F1825", "SERIN2 LATC.3, 84, [X]", "serial input pin is a latch bit"},
+        {"16F1825", "XOUT LATC.0, PORTC.1, [X]", "X-10 pins must be port bits, not latch bits"},
+        {"16F1825", "PULSOUT LATC.4, 10", "not its latch"},
+        {"16F1825", "SHIFTOUT PORTC.0, PORTC.1, 0, [X]", nullptr},
+        {"16F1825", "OWOUT PORTA.5, 1, [X]", nullptr},
+        {"16F1825", "SERIN2 PORTC.3, 84, [X]", nullptr},
+        // A latch bit stays a plain bit for the statements that write a bit.
+        {"16F1825", "HIGH LATC.0", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.statement);
+        SCOPED_TRACE(std::string(c.device) + ": " + c.statement);
         test::TempDir dir;
-        const Build b = Compile(dir, "latch", std::string("X VAR BYTE\n") + c.statement + "\nEND\n", "18F452");
+        const Build b = Compile(dir, "latch", std::string("X VAR BYTE\n") + c.statement + "\nEND\n", c.device);
         if (c.message == nullptr) {
             EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
         } else {
