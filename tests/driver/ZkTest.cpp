@@ -1,12 +1,16 @@
 // The zk assembler driver over gpasm: "/x" parameters, include directories from QLXINCLUDE,
-// the upper-case NAME.ERR and NAME.COD beside the .ASM file, and gpasm's exit status.
+// the upper-case NAME.ERR and NAME.COD beside the .ASM file, gpasm's exit status, and the second
+// assembly with the jump distances of the first (NAME.FWD).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ProcessRun.h"
+#include "sim/Symbols.h"
 #include "support/TempFile.h"
 
 namespace qlx {
@@ -59,6 +63,56 @@ TEST(Zk, AssemblesWithParametersAndIncludeDirectories) {
         ASSERT_TRUE(fs::exists(dir.File("src/Prog.COD")));
         EXPECT_NE(test::ReadFile(dir.File("src/Prog.COD")), "stale");
         EXPECT_EQ(fs::exists(dir.File("src/Prog.hex")), c.status == 0);
+    }
+}
+
+// An enhanced-core program of one-word-or-two jumps forward on lib/QLXFWD.LIB: four jumps that
+// shrink in the second run, then a jump to `far` at `site`, `pad` words on from the last of them.
+std::string ForwardJumps(int pad) {
+    return "\tlist\tp=16F1825\n\tvariable\tQLXNEAR\nQLXNEAR = 0\nQLX_FPAGE\tEQU\tD'11'\n\tinclude\t\"QLXFWD.LIB\"\n"
+           "J\tmacro\tLabel\n\tQL?FWD\tLabel, 0, D'256'\n\tif QLXNEAR\n\tbra\tLabel\n\telse\n\tpagesel\tLabel\n"
+           "\tgoto\tLabel\n\tendif\n\tendm\n\torg\t0\n\tJ\ta1\na1\tJ\ta2\na2\tJ\ta3\na3\tJ\ta4\na4\tfill\t0, D'" +
+           std::to_string(pad) + "'\nsite\tJ\tfar\nafter\tfill\t0, D'10'\nfar\tnop\n\tend\n";
+}
+
+// zk assembles again only when the first run recorded a distance in reach, and keeps only the
+// facts the final run bears out: a jump whose site falls into the page before its label's
+// (the four jumps before it shrink by four words) takes the long form again.
+TEST(Zk, AssemblesAgainWithTheFactsTheFinalRunBearsOut) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<std::string> facts;  // the names NAME.FWD holds; none: no second run
+        int siteWords;                   // of the jump at `site`, -1: no such label
+    };
+    const Case cases[] = {
+        {"no jumps forward", kProgram + kEnd, {}, -1},
+        {"all facts hold", ForwardJumps(0x900), {"QLXK_0a1", "QLXK_1a2", "QLXK_2a3", "QLXK_3a4", "QLXK_4far"}, 1},
+        // First run: site 0x801, far 0x80D, one page; second: site 0x7FD, far 0x808.
+        {"a page crossed", ForwardJumps(0x7F9), {"QLXK_0a1", "QLXK_1a2", "QLXK_2a3", "QLXK_3a4"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.Write("Prog.ASM", c.source);
+        dir.Write("Prog.FWD", "stale");
+        dir.Write("PART.INC", "PART_SEEN EQU 1\n");
+        std::vector<std::string> args = {"Prog.ASM"};
+        if (c.siteWords < 0) args.insert(args.begin(), "/p16f84a");
+        test::ProcessResult r =
+            test::RunIn(dir.path(), kZk, args, {"QLXINCLUDE=" + std::string(QLX_BUILD_DIR) + ":" + dir.path()});
+        ASSERT_EQ(r.exitCode, 0) << r.err << test::ReadFile(dir.File("Prog.ERR"));
+        EXPECT_EQ(test::ReadFile(dir.File("Prog.ERR")), "");
+        const std::string written = fs::exists(dir.File("Prog.FWD")) ? test::ReadFile(dir.File("Prog.FWD")) : "";
+        std::vector<std::string> names;
+        std::istringstream lines(written);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("QLXK_", 0) == 0) names.push_back(line.substr(0, line.find('\t')));
+        EXPECT_EQ(names, c.facts) << written;
+        if (c.siteWords < 0) continue;
+        const auto symbols = sim::ListingSymbols(test::ReadFile(dir.File("Prog.lst")));
+        ASSERT_TRUE(symbols.count("site") && symbols.count("after"));
+        EXPECT_EQ(std::stoi(symbols.at("after"), nullptr, 16) - std::stoi(symbols.at("site"), nullptr, 16), c.siteWords);
     }
 }
 
