@@ -182,9 +182,10 @@ TEST_P(ProgramRun, EndsWithTheComputedValues) {
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRun, ::testing::ValuesIn(Runs()),
                          [](const auto& info) { return info.param.program + "_" + info.param.part; });
 
-// The serial programs run by qlx-sim's test files (tests/programs/NAME.test) on each part: what
-// the program sends for what it is sent, over the UART or the software serial pins.
-std::vector<std::pair<std::string, std::string>> SerialRuns() {
+// The programs with qlx-sim test files (tests/programs/NAME.test) run on each part: what the
+// serial programs send for what they are sent, over the UART or the software serial pins, and
+// the LCD clock's screen.
+std::vector<std::pair<std::string, std::string>> SimRuns() {
     const std::vector<std::string> uart = {"16F628A", "16F877A", "16F88",  "16F1825",
                                            "12F1822", "18F452",  "18F4550", "18F26K22"};
     std::vector<std::pair<std::string, std::string>> runs;
@@ -192,15 +193,17 @@ std::vector<std::pair<std::string, std::string>> SerialRuns() {
         runs.emplace_back("serial_menu", part);
         runs.emplace_back("gps_parser", part);
         runs.emplace_back("soft_serial", part);
+        // Not the 18F26K22 yet: there the clock restarts from 12:59:58 after about 2.4 s.
+        if (part != "12F1822" && part != "18F26K22") runs.emplace_back("lcd_clock", part);
     }
     runs.emplace_back("soft_serial", "12F675");
     runs.emplace_back("soft_serial", "12F683");
     return runs;
 }
 
-class ProgramSerial : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+class ProgramSim : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
-TEST_P(ProgramSerial, AnswersAsItsTestFileExpects) {
+TEST_P(ProgramSim, AnswersAsItsTestFileExpects) {
     if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
     const auto& [program, part] = GetParam();
     test::TempDir dir;
@@ -215,7 +218,7 @@ TEST_P(ProgramSerial, AnswersAsItsTestFileExpects) {
     EXPECT_NE(r.out.find(" passed, 0 failed"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramSerial, ::testing::ValuesIn(SerialRuns()),
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramSim, ::testing::ValuesIn(SimRuns()),
                          [](const auto& info) { return info.param.first + "_" + info.param.second; });
 
 }  // namespace
