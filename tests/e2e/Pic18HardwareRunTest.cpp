@@ -239,6 +239,8 @@ TEST(Pic18HardwareRun, HpwmStopsWhereTheModuleIsNotKnown) {
         {"18F452", "HPWM 3, 128, 1000", "HPWM channel must be 1 or 2"},
         {"18F46J11", "HPWM 1, 128, 1000",
          "HPWM: the 18F46J11 has a CCP module whose output pins are remappable (RPINRn, RPORn); QLX does not route them"},
+        {"18F26K80", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F26K80 has only CCP1"},
+        {"18F66K80", "HPWM 1, 128, 1000", "HPWM: the 18F66K80 has a CCP module whose pin or registers QLX does not know"},
         {"18F87K90", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F87K90 has only CCP1"},
         {"18F4580", "HPWM 2, 128, 1000", "HPWM channel 2: the 18F4580 has only CCP1"},
     };

@@ -559,6 +559,8 @@ TEST(SerialOutRun, MissingHardwareStopsTheAssembly) {
         {"16F1503", "HSEROUT [\"A\", DEC 5]", "HSEROUT: the 16F1503 has no UART"},
         // Output commands the PIC18 library has no routines for yet stop the same way.
         {"18F452", "HSEROUT2 [\"A\", DEC 5]", "HSEROUT2: the 18F452 has no second UART"},
+        {"18F46J11", "HSEROUT2 [\"A\"]",
+         "HSEROUT2: the 18F46J11 has a second EUSART whose pins are remappable (RPINRn, RPORn); QLX does not route them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
