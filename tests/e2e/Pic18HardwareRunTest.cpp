@@ -266,20 +266,20 @@ R VAR WORD[32] BANK3
 E VAR WORD BANK1
 GONE VAR WORD
 K VAR BYTE
-POKECODE @$6000, $4142, 7
-POKECODE @$6080, $1234, $5678
-POKECODE @$60C0, $ABCD
-READCODE $6000, W1
-PEEKCODE $6001, P
-ERASECODE $6080
-READCODE $6080, GONE
-READCODE $60C0, E
-ERASECODE $6040
+POKECODE @$@@00, $4142, 7
+POKECODE @$@@80, $1234, $5678
+POKECODE @$@@C0, $ABCD
+READCODE $@@00, W1
+PEEKCODE $@@01, P
+ERASECODE $@@80
+READCODE $@@80, GONE
+READCODE $@@C0, E
+ERASECODE $@@40
 FOR K = 0 TO @WORDS - 1
-  WRITECODE $6040 + K * 2, $1000 + K * 5
+  WRITECODE $@@40 + K * 2, $1000 + K * 5
 NEXT K
 FOR K = 0 TO @WORDS - 1
-  READCODE $6040 + K * 2, R[K]
+  READCODE $@@40 + K * 2, R[K]
 NEXT K
 done:
 END
@@ -291,13 +291,15 @@ TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
         const char* part;
         int block, erase;  // the write and erase blocks in bytes
         bool simulated;    // gpsim 0.31 simulates the part
-    } parts[] = {{"18F452", 8, 64, true},     {"18F4550", 32, 64, true},   {"18F6520", 8, 64, true},
-                 {"18F4520", 32, 64, true},   {"18F2620", 64, 64, true},   {"18F26K22", 64, 64, true},
-                 {"18F25K20", 32, 64, false}, {"18F46J11", 64, 1024, false}};
-    for (const auto& [part, block, erase, simulated] : parts) {
+        const char* page;  // the high byte of the addresses used (the 18F14K22 has 16K bytes)
+    } parts[] = {{"18F452", 8, 64, true, "60"},     {"18F4550", 32, 64, true, "60"},   {"18F6520", 8, 64, true, "60"},
+                 {"18F4520", 32, 64, true, "60"},   {"18F2620", 64, 64, true, "60"},   {"18F26K22", 64, 64, true, "60"},
+                 {"18F14K22", 16, 64, true, "30"},  {"18F25K20", 32, 64, false, "60"}, {"18F46J11", 64, 1024, false, "60"}};
+    for (const auto& [part, block, erase, simulated, page] : parts) {
         SCOPED_TRACE(part);
         std::string program = kCodeProgram;
         for (size_t at; (at = program.find("@WORDS")) != std::string::npos;) program.replace(at, 6, std::to_string(block / 2));
+        for (size_t at; (at = program.find("@@")) != std::string::npos;) program.replace(at, 2, page);
         test::TempDir dir;
         const Build b = Compile(dir, "code", program, part);
         ASSERT_EQ(b.exitCode, 0) << b.out << b.err << test::ReadFile(b.File(".ERR"));
@@ -311,7 +313,7 @@ TEST(Pic18HardwareRun, ProgramMemoryIsReadErasedAndWrittenInBlocks) {
         const auto ram = RunWith(b, "");
         ASSERT_FALSE(ram.empty());
         EXPECT_EQ(ValueOf(ram, b.At("_W1"), 'W'), 0x4142u);
-        EXPECT_EQ(ValueOf(ram, b.At("_P"), 'B'), 0x41u) << "the high byte of the word at $6000";
+        EXPECT_EQ(ValueOf(ram, b.At("_P"), 'B'), 0x41u) << "the high byte of the first word";
         EXPECT_NE(ValueOf(ram, b.At("_GONE"), 'W'), 0x1234u) << "erased";
         EXPECT_EQ(ValueOf(ram, b.At("_E"), 'W'), 0xABCDu) << "the next 64-byte block is untouched";
         // The last 8 bytes hold their words; the words before them were in gpsim's buffer, written
@@ -334,7 +336,7 @@ TEST(Pic18HardwareRun, ProgramMemoryWritesStopWhereTheBlockIsNotKnown) {
         const char* part;
         const char* lack;
     } cases[] = {
-        {"18F14K22", "QLX does not know the program memory write block of the 18F14K22"},
+        {"18F1230", "QLX does not know the program memory write block of the 18F1230"},
         {"18F2410", "the device header of the 18F2410 names no EECON1 with FREE, or no TABLAT"},
     };
     for (const auto& [part, lack] : cases)
