@@ -52,6 +52,18 @@ void FlagToW(const std::string& test, Lines& out);
 // Instruction on register `reg` with its bank selected.
 void On(const std::string& op, const std::string& reg, const std::string& rest, Lines& out);
 
+// W = the complement of byte b.
+void LoadComplement(const Byte& b, Lines& out);
+
+// d = x op y for op and, or, xor (y complemented first with negateY), byte by byte; on d itself
+// when d is x. A byte that is 0 in either factor of `and` clears the destination's byte, one that
+// is 0 in `or`/`xor` leaves the other's.
+void GenBitwise(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
+
+// d = ~y, byte by byte; a bit complemented in place (d the bit y itself) by QL?BTG, the core's
+// one-bit toggle.
+void GenNot(const Operand& y, const Operand& d, Lines& out);
+
 // Whether d = x op y may work on d in place: d a byte or word variable, x the same register
 // (a byte destination takes the low byte of any byte or word x), y no bit.
 bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d);

@@ -104,6 +104,88 @@ void On(const std::string& op, const std::string& reg, const std::string& rest, 
     out.push_back("\t" + op + "\t" + reg + rest);
 }
 
+void LoadComplement(const Byte& b, Lines& out) {
+    if (b.kind == ByteKind::Const) {
+        out.push_back("\tmovlw\tlow (~(" + b.text + "))");
+    } else if (b.kind == ByteKind::Zero) {
+        out.push_back("\tmovlw\t0xFF");
+    } else {
+        Load(b, out);
+        out.push_back("\txorlw\t0xFF");
+    }
+}
+
+namespace {
+
+void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                       Lines& out) {
+    const Operand x = AsBytes(x0, "QLX_R0", out);
+    const Operand y = AsBytes(y0, "QLX_R1", out);
+    const int bytes = d.kind == 'W' ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        const Byte yb = ByteOf(y, i);
+        const Byte xb = ByteOf(x, i);
+        const bool zeroX = xb.kind == ByteKind::Zero, zeroY = yb.kind == ByteKind::Zero && !negateY;
+        if (op == "and" && (zeroX || zeroY) && d.kind != 'T') {
+            On("clrf", i == 0 ? d.ref : HighOf(d.ref), "", out);
+            continue;
+        }
+        if (op == "and" && (zeroX || zeroY))
+            out.push_back("\tmovlw\t0");
+        else if (zeroY)
+            Load(xb, out);
+        else if (negateY)
+            LoadComplement(yb, out);
+        else
+            Load(yb, out);
+        if (!zeroX && !zeroY) OpW(op, xb, out);
+        if (d.kind == 'T')
+            StoreBitW(d, out);
+        else
+            StoreW(d, i, out);
+    }
+}
+
+}  // namespace
+
+void GenNot(const Operand& y0, const Operand& d, Lines& out) {
+    const auto general = [&] {
+        const Operand y = AsBytes(y0, "QLX_R1", out);
+        const int bytes = d.kind == 'W' ? 2 : 1;
+        for (int i = 0; i < bytes; ++i) {
+            LoadComplement(ByteOf(y, i), out);
+            if (d.kind == 'T')
+                StoreBitW(d, out);
+            else
+                StoreW(d, i, out);
+        }
+    };
+    if (y0.kind != 'T' || d.kind != 'T') {
+        general();
+        return;
+    }
+    out.push_back("\tif ((" + y0.reg + ") == (" + d.reg + ")) && ((" + y0.bit + ") == (" + d.bit + "))");
+    On("QL?BTG", d.reg, ", " + d.bit, out);
+    out.push_back("\telse");
+    general();
+    out.push_back("\tendif");
+}
+
+void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
+                Lines& out) {
+    if (!negateY && InPlaceKinds(x0, y0, d) && (y0.kind == 'C' || y0.kind == d.kind)) {
+        // d = d op y: the operation on the register itself, byte by byte.
+        WhenSame(x0, d, [&] {
+            for (int i = 0; i < (d.kind == 'W' ? 2 : 1); ++i) {
+                Load(ByteOf(y0, i), out);
+                On(kRegisterOp.at(op), i == 0 ? d.ref : HighOf(d.ref), ", f", out);
+            }
+        }, [&] { GenBitwiseGeneral(op, negateY, x0, y0, d, out); }, out);
+        return;
+    }
+    GenBitwiseGeneral(op, negateY, x0, y0, d, out);
+}
+
 // Whether d = x op y may work on d in place: d a byte or word variable, x the same register
 // (a byte destination takes the low byte of any byte or word x), y no bit.
 bool InPlaceKinds(const Operand& x, const Operand& y, const Operand& d) {

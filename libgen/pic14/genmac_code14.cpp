@@ -156,18 +156,6 @@ void HighWithCarry(const Byte& yh, bool borrow, Lines& out) {
     }
 }
 
-// W = the complement of byte b.
-void LoadComplement(const Byte& b, Lines& out) {
-    if (b.kind == ByteKind::Const) {
-        out.push_back("\tmovlw\tlow (~(" + b.text + "))");
-    } else if (b.kind == ByteKind::Zero) {
-        out.push_back("\tmovlw\t0xFF");
-    } else {
-        Load(b, out);
-        out.push_back("\txorlw\t0xFF");
-    }
-}
-
 // W = the pin number of a byte or word variable, bank 0 selected. A word of 256 or more names
 // no pin: the routine gets a number above 15.
 void LoadPinNumber(const Operand& pin, Lines& out) {
@@ -220,18 +208,6 @@ void StoreWord(const std::string& scratch, const Operand& dest, Lines& out) {
     if (dest.kind == 'W') {
         out.push_back("\tmovf\t" + HighOf(scratch) + ", W");
         StoreW(dest, 1, out);
-    }
-}
-
-void GenNot(const Operand& y0, const Operand& d, Lines& out) {
-    const Operand y = AsBytes(y0, "QLX_R1", out);
-    const int bytes = d.kind == 'W' ? 2 : 1;
-    for (int i = 0; i < bytes; ++i) {
-        LoadComplement(ByteOf(y, i), out);
-        if (d.kind == 'T')
-            StoreBitW(d, out);
-        else
-            StoreW(d, i, out);
     }
 }
 

@@ -21,9 +21,6 @@ void CompareEq(const Operand& p0, const Operand& q0, Lines& out);
 // for a subtraction the borrow (carry clear) increments it.
 void HighWithCarry(const Byte& yh, bool borrow, Lines& out);
 
-// W = the complement of byte b.
-void LoadComplement(const Byte& b, Lines& out);
-
 // W = the pin number of a byte or word variable, bank 0 selected. A word of 256 or more names
 // no pin: the routine gets a number above 15.
 void LoadPinNumber(const Operand& pin, Lines& out);

@@ -223,49 +223,6 @@ void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines
 
 }  // namespace
 
-namespace {
-
-void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
-                       Lines& out) {
-    const Operand x = AsBytes(x0, "QLX_R0", out);
-    const Operand y = AsBytes(y0, "QLX_R1", out);
-    const int bytes = d.kind == 'W' ? 2 : 1;
-    for (int i = 0; i < bytes; ++i) {
-        const Byte yb = ByteOf(y, i);
-        const Byte xb = ByteOf(x, i);
-        if (negateY)
-            LoadComplement(yb, out);
-        else
-            Load(yb, out);
-        if (xb.kind == ByteKind::Zero) {
-            if (op == "and") out.push_back("\tmovlw\t0");
-        } else {
-            OpW(op, xb, out);
-        }
-        if (d.kind == 'T')
-            StoreBitW(d, out);
-        else
-            StoreW(d, i, out);
-    }
-}
-
-}  // namespace
-
-void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
-                Lines& out) {
-    if (!negateY && InPlaceKinds(x0, y0, d) && (y0.kind == 'C' || y0.kind == d.kind)) {
-        // d = d op y: the operation on the register itself, byte by byte.
-        WhenSame(x0, d, [&] {
-            for (int i = 0; i < (d.kind == 'W' ? 2 : 1); ++i) {
-                Load(ByteOf(y0, i), out);
-                On(kRegisterOp.at(op), i == 0 ? d.ref : HighOf(d.ref), ", f", out);
-            }
-        }, [&] { GenBitwiseGeneral(op, negateY, x0, y0, d, out); }, out);
-        return;
-    }
-    GenBitwiseGeneral(op, negateY, x0, y0, d, out);
-}
-
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out) {
     // How each comparison is decided: by equality or by p >= q with the operands in order or
     // swapped, and which flag state means "holds".

@@ -152,16 +152,6 @@ void CompareEq(const Operand& p0, const Operand& q0, Lines& out) {
     CompareEqBytes(p0, q0, out);
 }
 
-// W = the complement of byte b.
-void LoadComplement(const Byte& b, Lines& out) {
-    if (b.kind == ByteKind::Reg) {
-        Load(b, out);
-        out.push_back("\txorlw\t0xFF");
-    } else {
-        out.push_back("\tmovlw\tlow (~(" + ConstText(b) + "))");
-    }
-}
-
 void NegateR0(Lines& out) {
     out.push_back("\tcomf\tQLX_R0 + 1, f");
     out.push_back("\tnegf\tQLX_R0");
@@ -276,48 +266,6 @@ void GenSubGeneral(const Operand& x0, const Operand& y0, const Operand& d, Lines
 
 }  // namespace
 
-namespace {
-
-void GenBitwiseGeneral(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
-                       Lines& out) {
-    const Operand x = AsBytes(x0, "QLX_R0", out);
-    const Operand y = AsBytes(y0, "QLX_R1", out);
-    const int bytes = d.kind == 'W' ? 2 : 1;
-    for (int i = 0; i < bytes; ++i) {
-        const Byte yb = ByteOf(y, i);
-        const Byte xb = ByteOf(x, i);
-        if (negateY)
-            LoadComplement(yb, out);
-        else
-            Load(yb, out);
-        if (xb.kind == ByteKind::Zero) {
-            if (op == "and") out.push_back("\tmovlw\t0");
-        } else {
-            OpW(op, xb, out);
-        }
-        if (d.kind == 'T')
-            StoreBitW(d, out);
-        else
-            StoreW(d, i, out);
-    }
-}
-
-}  // namespace
-
-void GenBitwise(const std::string& op, bool negateY, const Operand& x0, const Operand& y0, const Operand& d,
-                Lines& out) {
-    if (!negateY && InPlaceKinds(x0, y0, d) && (y0.kind == 'C' || y0.kind == d.kind)) {
-        // d = d op y: the operation on the register itself, byte by byte.
-        WhenSame(x0, d, [&] {
-            for (int i = 0; i < (d.kind == 'W' ? 2 : 1); ++i) {
-                Load(ByteOf(y0, i), out);
-                On(kRegisterOp.at(op), i == 0 ? d.ref : HighOf(d.ref), ", f", out);
-            }
-        }, [&] { GenBitwiseGeneral(op, negateY, x0, y0, d, out); }, out);
-        return;
-    }
-    GenBitwiseGeneral(op, negateY, x0, y0, d, out);
-}
 
 namespace {
 
@@ -453,18 +401,6 @@ void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& 
     Truth(y, out);
     out.push_back("\tQL?B0");
     out.push_back(std::string("\tQL?J") + (whenTrue ? "NZ" : "Z") + "\t" + label.ref);
-}
-
-void GenNot(const Operand& y0, const Operand& d, Lines& out) {
-    const Operand y = AsBytes(y0, "QLX_R1", out);
-    const int bytes = d.kind == 'W' ? 2 : 1;
-    for (int i = 0; i < bytes; ++i) {
-        LoadComplement(ByteOf(y, i), out);
-        if (d.kind == 'T')
-            StoreBitW(d, out);
-        else
-            StoreW(d, i, out);
-    }
 }
 
 void GenAbs(const Operand& y, const Operand& d, Lines& out) {

@@ -17,10 +17,8 @@ void StoreWord(const std::string& scratch, const Operand& dest, Lines& out);
 
 void GenAdd(const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenSub(const Operand& x, const Operand& y, const Operand& d, Lines& out);
-void GenBitwise(const std::string& op, bool negateY, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenComparison(const std::string& name, const Operand& x, const Operand& y, const Operand& d, Lines& out);
 void GenTruthJump(bool whenTrue, const Operand& y, const Operand& label, Lines& out);
-void GenNot(const Operand& y, const Operand& d, Lines& out);
 // MUL: into a byte by a constant (MulIntoByteInline) the low byte of the hardware product, else
 // the routine, which leaves the 32-bit product for DIV32. Of the kinds MulByHardware accepts
 // (a byte or word by a constant, a byte product, two bytes into a word) a program without DIV32

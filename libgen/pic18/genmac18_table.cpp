@@ -6,6 +6,7 @@
 #include "libgen/pic18/genmac18_code.h"
 #include "libgen/pic18/genmac18_groups.h"
 #include "libgen/pic18/genmac18_hardware.h"
+#include "libgen/groups/genmac_bytes.h"
 #include "libgen/groups/genmac_shifts.h"
 
 namespace genmac::pic18 {

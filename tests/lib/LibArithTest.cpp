@@ -269,6 +269,30 @@ TEST_P(LibArithInPlace, RegisterOperandsIntoTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Lib, LibArithInPlace, ::testing::ValuesIn(kFormDevices));
 
+// NOT of a variable into itself: bytes and words byte by byte, a bit by the core's one-bit
+// toggle (QL?BTG), in banks 0..2.
+class LibNotInPlace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibNotInPlace, EveryKindIntoItself) {
+    if (!ToolsAvailable()) GTEST_SKIP() << "gpasm or gpsim not installed";
+    std::vector<OpCase> cases;
+    int rotation = 0;
+    for (char k : std::string("BWT"))
+        for (unsigned v : kSingles) {
+            OpCase c;
+            c.op = "NOT";
+            c.inputs = {{k, Reduce(k, v), rotation++ % 3}};
+            c.destIsFirst = true;
+            c.destKind = k;
+            c.expected = Reduce(k, ~v);
+            cases.push_back(c);
+        }
+    auto failures = RunCases(cases, GetParam());
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lib, LibNotInPlace, ::testing::ValuesIn(kFormDevices));
+
 }  // namespace
 
 namespace {
