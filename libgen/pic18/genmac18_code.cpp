@@ -886,7 +886,7 @@ void GenLookup(const Operand& index, const Operand& count, const Operand& end, c
     out.push_back("\tcall\tqltab");
     GenMove(Register('W', "QLX_R0"), dest, out);
     out.push_back("\tQL?B0");
-    out.push_back("\tgoto\t" + end.ref);
+    out.push_back("\tQL?GOTO\t" + end.ref);  // over the steps: bra when in reach
     out.push_back("qltab");
 }
 
@@ -977,7 +977,7 @@ void GenLookdown(const Operand& x, const Operand& count, const Operand& end, con
     GenMove(Register('W', "QLX_T"), dest, out);
     out.push_back("\tQL?B0");
     out.push_back("\tendif");
-    out.push_back("\tgoto\t" + end.ref);
+    out.push_back("\tQL?GOTO\t" + end.ref);  // over the steps: bra when in reach
     out.push_back("qltab");
 }
 
