@@ -110,7 +110,9 @@ TEST_F(LinearViewTest, ArraysNoBankHoldsGoIntoTheLinearView) {
         Run(Enhanced());
         EXPECT_EQ(Output(), Model() + c.lines) << c.name;
         EXPECT_EQ(Messages(), c.messages) << c.name;
-        if (c.array != nullptr) EXPECT_EQ(g_symbols.Find(c.array)->nLinear, c.linear) << c.name;
+        if (c.array != nullptr) {
+            EXPECT_EQ(g_symbols.Find(c.array)->nLinear, c.linear) << c.name;
+        }
     }
 }
 
