@@ -113,11 +113,13 @@ TEST(DivisionRoutine, PlacedAtTheEndOfProgramMemory) {
         return s + "Y = X / 7\ndone:\nEND\n";
     };
     // The routine's size: 41 words on the 14-bit core, 36 on the enhanced one, 58 bytes on PIC18
-    // (whose addresses count bytes).
-    for (const auto& [device, codeEnd, size] : {std::tuple{"16F628A", 0x7FF, 41}, std::tuple{"16F877A", 0x1FFF, 41},
-                                                std::tuple{"16F1825", 0x1FFF, 36}, std::tuple{"18F452", 0x7FFF, 58}}) {
+    // (whose addresses count bytes), where the last word stays empty (gpsim reads no .COD with
+    // code at 0xFFFE).
+    for (const auto& [device, codeEnd, size, gap] :
+         {std::tuple{"16F628A", 0x7FF, 41, 0}, std::tuple{"16F877A", 0x1FFF, 41, 0}, std::tuple{"16F1825", 0x1FFF, 36, 0},
+          std::tuple{"18F452", 0x7FFF, 58, 2}, std::tuple{"18F26K22", 0xFFFF, 58, 2}}) {
         SCOPED_TRACE(device);
-        const int routine = codeEnd + 1 - size;
+        const int routine = codeEnd + 1 - size - gap;
         test::TempDir probeDir;
         const Build probe = Compile(probeDir, "div", source(0), device);
         ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;

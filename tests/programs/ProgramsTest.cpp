@@ -193,8 +193,10 @@ std::vector<std::pair<std::string, std::string>> SimRuns() {
         runs.emplace_back("serial_menu", part);
         runs.emplace_back("gps_parser", part);
         runs.emplace_back("soft_serial", part);
-        // Not the 18F26K22 yet: there the clock restarts from 12:59:58 after about 2.4 s.
-        if (part != "12F1822" && part != "18F26K22") runs.emplace_back("lcd_clock", part);
+        // On the 18F26K22 the division routine sits at the top of its 64 KB (DEC2): with code in
+        // the last word, gpsim read no configuration and ran into empty memory, so the clock
+        // started again after 2.4 s.
+        if (part != "12F1822") runs.emplace_back("lcd_clock", part);
     }
     runs.emplace_back("soft_serial", "12F675");
     runs.emplace_back("soft_serial", "12F683");
