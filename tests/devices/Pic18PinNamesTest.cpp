@@ -85,9 +85,8 @@ TEST(Pic18PinNames, TheFamilyTablePinsAreThoseTheDeviceHeaderNames) {
     int checked = 0;
     for (const ListedDevice& d : ListedDevices("PIC16E")) {
         const std::string inc = ReadFile(std::string(QLX_BUILD_DIR) + "/" + d.name + ".INC");
-        const size_t include = inc.find("\tINCLUDE\t\"");
-        ASSERT_NE(include, std::string::npos) << d.name;
-        const std::string headerName = inc.substr(include + 10, inc.find('"', include + 10) - include - 10);
+        const std::string headerName = IncludedHeader(inc);
+        ASSERT_FALSE(headerName.empty()) << d.name;
         const auto names = HeaderPinNames(ReadFile("/usr/share/gputils/header/" + headerName));
         for (const auto& [function, pin] : ProcessorFilePins(inc)) {
             const auto found = aliases.find(function);
@@ -108,9 +107,8 @@ TEST(Pic18PinNames, TheFamilyTablePinsAreThoseTheDeviceHeaderNames) {
 TEST(Pic18PinNames, ThePinMasksHoldEveryPinTheHeaderNames) {
     for (const ListedDevice& d : ListedDevices("PIC16E")) {
         const std::string inc = ReadFile(std::string(QLX_BUILD_DIR) + "/" + d.name + ".INC");
-        const size_t include = inc.find("\tINCLUDE\t\"");
-        ASSERT_NE(include, std::string::npos) << d.name;
-        const std::string headerName = inc.substr(include + 10, inc.find('"', include + 10) - include - 10);
+        const std::string headerName = IncludedHeader(inc);
+        ASSERT_FALSE(headerName.empty()) << d.name;
         const auto names = HeaderPinNames(ReadFile("/usr/share/gputils/header/" + headerName));
         for (const auto& [port, mask] : {std::pair{Equ(inc, "QLX_PORT0"), Equ(inc, "QLX_PINS0")},
                                          std::pair{Equ(inc, "QLX_PORT1"), Equ(inc, "QLX_PINS1")}}) {

@@ -175,9 +175,8 @@ TEST_P(EveryPic18Part, SoftwareBusesAssemble) {
 TEST_P(EveryPic18Part, StartUpWritesEveryAnalogSelectAndComparator) {
     const std::string& part = GetParam();
     const std::string inc = test::ReadFile(std::string(QLX_BUILD_DIR) + "/" + part + ".INC");
-    const size_t include = inc.find("\tINCLUDE\t\"");
-    ASSERT_NE(include, std::string::npos);
-    const std::string headerName = inc.substr(include + 10, inc.find('"', include + 10) - include - 10);
+    const std::string headerName = test::IncludedHeader(inc);
+    ASSERT_FALSE(headerName.empty());
     const std::string header = test::ReadFile("/usr/share/gputils/header/" + headerName);
     ASSERT_FALSE(header.empty()) << headerName;
     const size_t begin = inc.find("QLX_DEVICE_INIT\tmacro");

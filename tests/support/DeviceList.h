@@ -71,6 +71,16 @@ inline std::string IncText(const std::string& device, const std::string& symbol)
     return "";
 }
 
+// The gputils device header a generated NAME.INC includes ("p18f452.inc"), read from the text of
+// the NAME.INC; empty when it names none.
+inline std::string IncludedHeader(const std::string& inc) {
+    const std::string mark = "\tINCLUDE\t\"";
+    const size_t at = inc.find(mark);
+    if (at == std::string::npos) return {};
+    const size_t begin = at + mark.size(), end = inc.find('"', begin);
+    return end == std::string::npos ? std::string() : inc.substr(begin, end - begin);
+}
+
 // The processors gpsim simulates ("pic16f88"), as the build listed them (gpsim_processors.txt);
 // empty when gpsim was not installed at build time.
 inline std::set<std::string> GpsimProcessors() {
